@@ -1,0 +1,91 @@
+#include "app/app_startup.h"
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QScreen>
+#include <QSocketNotifier>
+#include <csignal>
+
+#include "app/main_wnd.h"
+#include "app/registered_messages.h"
+#include "app/single_instance.h"
+#include "base/debug_channel.h"
+#include "base/environment_paths.h"
+#include "ui/control_factory.h"
+#include "ui/font_set.h"
+#include "ui/skin_resources.h"
+
+namespace tr527 {
+namespace {
+
+int g_signalPipe[2] = {-1, -1};
+
+void OnTerminationSignal(int) {
+  const char c = 1;
+  [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[1], &c, 1);
+}
+
+// SIGTERM and SIGINT end the message loop like "exit" from the tray, so workers stop
+// through their normal shutdown.
+void QuitOnTerminationSignals(QApplication& app) {
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe) != 0) return;
+  auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, &app);
+  QObject::connect(notifier, &QSocketNotifier::activated, &app, [&app] {
+    char c;
+    [[maybe_unused]] const ssize_t n = ::read(g_signalPipe[0], &c, 1);
+    app.quit();
+  });
+  struct sigaction sa {};
+  sa.sa_handler = OnTerminationSignal;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  sigaction(SIGTERM, &sa, nullptr);
+  sigaction(SIGINT, &sa, nullptr);
+}
+
+}  // namespace
+
+int RunApplication(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QString::fromLatin1(kProductName));
+  QApplication::setQuitOnLastWindowClosed(false);
+  QuitOnTerminationSignals(app);
+
+  ui::LoadPrivateFonts();
+  DebugPrintf("软件标示：%u", InstanceMessageNumber());
+
+  SingleInstance instance;
+  if (!instance.Claim()) {
+    ui::RemovePrivateFonts();
+    return 0;
+  }
+
+  UserDataFolder();
+  UpdateDownloadFolder();
+  ui::SkinResources::Instance().Load();
+  ui::RegisterCustomControls();
+  app.setStyleSheet(ui::SkinResources::Instance().StyleSheet());
+
+  int code = 0;
+  {
+    CMainWnd window;
+    if (!window.Create("XML_MAIN", "root")) {
+      DebugOutput("main layout cannot be loaded");
+      ui::RemovePrivateFonts();
+      return 1;
+    }
+    QObject::connect(&instance, &SingleInstance::instanceMessage, &window, &CMainWnd::BringToFront);
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+      const QRect area = screen->availableGeometry();
+      window.move(area.center() - window.rect().center());
+    }
+    window.show();
+    code = app.exec();
+  }
+  ui::RemovePrivateFonts();
+  return code;
+}
+
+}  // namespace tr527

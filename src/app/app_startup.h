@@ -1,0 +1,9 @@
+#pragma once
+// Process start and end of the windowed application.
+
+namespace tr527 {
+
+// Runs the application until its main window quits; returns the exit code.
+int RunApplication(int argc, char** argv);
+
+}  // namespace tr527

@@ -1,0 +1,157 @@
+#pragma once
+// The program's own control classes, registered under their class names so layouts can
+// create them. Classes whose behaviour belongs to later pages are plain subclasses of
+// their base control until then.
+
+#include <QProgressBar>
+#include <QPushButton>
+#include <QWidget>
+
+namespace tr527::ui {
+
+class CCircleProgressUI : public QProgressBar {
+  Q_OBJECT
+ public:
+  explicit CCircleProgressUI(QWidget* parent = nullptr) : QProgressBar(parent) {}
+};
+
+class CChartViewUI : public QWidget {
+  Q_OBJECT
+ public:
+  explicit CChartViewUI(QWidget* parent = nullptr) : QWidget(parent) {}
+};
+
+class CWndUI : public QWidget {
+  Q_OBJECT
+ public:
+  explicit CWndUI(QWidget* parent = nullptr) : QWidget(parent) {}
+};
+
+class CSelectPanelUI : public QWidget {
+  Q_OBJECT
+ public:
+  explicit CSelectPanelUI(QWidget* parent = nullptr) : QWidget(parent) {}
+};
+
+class CDeviceKeyButtonUI : public QPushButton {
+  Q_OBJECT
+ public:
+  explicit CDeviceKeyButtonUI(QWidget* parent = nullptr) : QPushButton(parent) {}
+};
+
+class CCloudShareListItemUI : public QWidget {
+  Q_OBJECT
+ public:
+  explicit CCloudShareListItemUI(QWidget* parent = nullptr) : QWidget(parent) {}
+};
+
+class CUpdateInfoListItemUI : public QWidget {
+  Q_OBJECT
+ public:
+  explicit CUpdateInfoListItemUI(QWidget* parent = nullptr) : QWidget(parent) {}
+};
+
+class CDeviceOptionUI : public QPushButton {
+  Q_OBJECT
+ public:
+  explicit CDeviceOptionUI(QWidget* parent = nullptr) : QPushButton(parent) {}
+};
+
+class CMpDevicePowerUI : public QWidget {
+  Q_OBJECT
+ public:
+  explicit CMpDevicePowerUI(QWidget* parent = nullptr) : QWidget(parent) {}
+};
+
+class CComboEditContainerElementUI : public QWidget {
+  Q_OBJECT
+ public:
+  explicit CComboEditContainerElementUI(QWidget* parent = nullptr) : QWidget(parent) {}
+};
+
+class CHandImgButtonUI : public QPushButton {
+  Q_OBJECT
+ public:
+  explicit CHandImgButtonUI(QWidget* parent = nullptr) : QPushButton(parent) {}
+};
+
+class CHandImgSelectButtonUI : public QPushButton {
+  Q_OBJECT
+ public:
+  explicit CHandImgSelectButtonUI(QWidget* parent = nullptr) : QPushButton(parent) {}
+};
+
+class CRedioMacroButtonUI : public QPushButton {
+  Q_OBJECT
+ public:
+  explicit CRedioMacroButtonUI(QWidget* parent = nullptr) : QPushButton(parent) {}
+};
+
+class CAudioRecordUI : public QWidget {
+  Q_OBJECT
+ public:
+  explicit CAudioRecordUI(QWidget* parent = nullptr) : QWidget(parent) {}
+};
+
+class CLightControlUI : public QWidget {
+  Q_OBJECT
+ public:
+  explicit CLightControlUI(QWidget* parent = nullptr) : QWidget(parent) {}
+};
+
+class CMacroControlUI : public QWidget {
+  Q_OBJECT
+ public:
+  explicit CMacroControlUI(QWidget* parent = nullptr) : QWidget(parent) {}
+};
+
+class CKeySetControlUI : public QWidget {
+  Q_OBJECT
+ public:
+  explicit CKeySetControlUI(QWidget* parent = nullptr) : QWidget(parent) {}
+};
+
+class CDeviceProfileUI : public QWidget {
+  Q_OBJECT
+ public:
+  explicit CDeviceProfileUI(QWidget* parent = nullptr) : QWidget(parent) {}
+};
+
+class CShootControlUI : public QWidget {
+  Q_OBJECT
+ public:
+  explicit CShootControlUI(QWidget* parent = nullptr) : QWidget(parent) {}
+};
+
+class CMagicControlUI : public QWidget {
+  Q_OBJECT
+ public:
+  explicit CMagicControlUI(QWidget* parent = nullptr) : QWidget(parent) {}
+};
+
+class CVoice6533ControlUI : public QWidget {
+  Q_OBJECT
+ public:
+  explicit CVoice6533ControlUI(QWidget* parent = nullptr) : QWidget(parent) {}
+};
+
+// Device pages: containers the device models draw into through their views.
+class CQuilletUSBDevice : public QWidget {
+  Q_OBJECT
+ public:
+  explicit CQuilletUSBDevice(QWidget* parent = nullptr) : QWidget(parent) {}
+};
+
+class CQuilletMousePadDevice : public QWidget {
+  Q_OBJECT
+ public:
+  explicit CQuilletMousePadDevice(QWidget* parent = nullptr) : QWidget(parent) {}
+};
+
+class CQuilletHS6533Device : public QWidget {
+  Q_OBJECT
+ public:
+  explicit CQuilletHS6533Device(QWidget* parent = nullptr) : QWidget(parent) {}
+};
+
+}  // namespace tr527::ui

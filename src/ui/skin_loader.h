@@ -1,0 +1,32 @@
+#pragma once
+// Builds control trees from the .ui layout files of the skin folder. Classes the
+// factory knows are created by it; a window may add its own tags through a callback
+// (compared without regard to case) before the factory and Qt's own classes are tried.
+
+#include <QString>
+#include <QUiLoader>
+#include <functional>
+
+namespace tr527::ui {
+
+class SkinLoader : public QUiLoader {
+  Q_OBJECT
+ public:
+  using CreateControlFn = std::function<QWidget*(const QString& className, QWidget* parent)>;
+
+  explicit SkinLoader(QObject* parent = nullptr);
+
+  void SetCreateControl(CreateControlFn fn) { createControl_ = std::move(fn); }
+
+  // Loads a layout file (absolute, or relative to the skin folder); nullptr with a debug
+  // text when it is missing or malformed.
+  QWidget* LoadLayout(const QString& file, QWidget* parent = nullptr);
+
+  QWidget* createWidget(const QString& className, QWidget* parent = nullptr,
+                        const QString& name = QString()) override;
+
+ private:
+  CreateControlFn createControl_;
+};
+
+}  // namespace tr527::ui

@@ -1,0 +1,84 @@
+// The language list and text files we ship: every language complete, placed where the
+// font rule expects it, and every text id of the layouts translated.
+#include <gtest/gtest.h>
+#include <json/json.h>
+
+#include <QDir>
+#include <QDomDocument>
+#include <QFile>
+#include <QSet>
+
+#include "app/language_config.h"
+
+namespace {
+
+const QString kSource = QStringLiteral(TR527_SOURCE_DIR);
+
+QSet<QString> Keys(const QString& file) {
+  QFile f(file);
+  EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << file.toStdString();
+  const std::string text = f.readAll().toStdString();
+  Json::Value root;
+  Json::Reader reader;
+  EXPECT_TRUE(reader.parse(text, root)) << file.toStdString();
+  QSet<QString> keys;
+  for (const auto& k : root.getMemberNames()) {
+    EXPECT_TRUE(root[k].isString() && !root[k].asString().empty()) << k;
+    keys.insert(QString::fromStdString(k));
+  }
+  return keys;
+}
+
+// Every string property of every .ui layout is a text id.
+QSet<QString> LayoutTextIds() {
+  QSet<QString> ids;
+  const auto files = QDir(kSource + "/skin").entryInfoList({"*.ui"}, QDir::Files);
+  for (const QFileInfo& fi : files) {
+    QFile f(fi.filePath());
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    QDomDocument doc;
+    EXPECT_TRUE(doc.setContent(&f)) << fi.fileName().toStdString();
+    const QDomNodeList props = doc.elementsByTagName("property");
+    for (int i = 0; i < props.count(); ++i) {
+      const QDomElement p = props.at(i).toElement();
+      const QString name = p.attribute("name");
+      if (name != "text" && name != "toolTip" && name != "placeholderText" && name != "title")
+        continue;
+      const QString value = p.firstChildElement("string").text();
+      if (!value.isEmpty()) ids.insert(value);
+    }
+  }
+  return ids;
+}
+
+TEST(ShippedLanguages, PlacedWhereTheFontRuleExpectsThem) {
+  const auto languages =
+      tr527::ReadLanguageConfig((kSource + "/DefaultData/Language.config").toStdString());
+  ASSERT_EQ(languages.size(), 16u);
+  EXPECT_EQ(languages[0].file, "lang/zh_CN.json");
+  EXPECT_EQ(languages[1].file, "lang/en.json");
+  EXPECT_EQ(languages[2].file, "lang/zh_TW.json");
+  EXPECT_EQ(languages[15].file, "lang/th.json");
+  QSet<int> ids;
+  for (const auto& l : languages) {
+    EXPECT_FALSE(l.name.empty());
+    ids.insert(l.id);
+  }
+  EXPECT_EQ(ids.size(), 16) << "language ids must be unique";
+}
+
+TEST(ShippedLanguages, EveryLanguageTranslatesEveryTextId) {
+  const QSet<QString> reference = Keys(kSource + "/skin/lang/en.json");
+  const QSet<QString> used = LayoutTextIds();
+  ASSERT_FALSE(used.isEmpty());
+  for (const QString& id : used)
+    EXPECT_TRUE(reference.contains(id)) << "layout text id without a text: " << id.toStdString();
+  const auto languages =
+      tr527::ReadLanguageConfig((kSource + "/DefaultData/Language.config").toStdString());
+  for (const auto& l : languages) {
+    const QSet<QString> keys = Keys(kSource + "/skin/" + QString::fromStdString(l.file));
+    EXPECT_EQ(keys, reference) << l.file;
+  }
+}
+
+}  // namespace
