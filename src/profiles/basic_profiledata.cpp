@@ -1,0 +1,279 @@
+#include "profiles/basic_profiledata.h"
+
+#include "profiles/json_access.h"
+#include "profiles/json_file.h"
+
+namespace tr527 {
+namespace {
+
+using json::Find;
+using json::IntMember;
+using json::TruthMember;
+
+uint8_t U8(const Json::Value& object, const char* key) {
+  return static_cast<uint8_t>(IntMember(object, key));
+}
+
+// A profile root is an object whose "Device", when present, is an array whose element 0,
+// when present, is an object. Anything else would be lost when "Device"[0] is replaced.
+bool HasProfileShape(const Json::Value& root) {
+  if (!root.isObject()) return false;
+  const Json::Value* device = Find(root, "Device");
+  if (!device || device->isNull()) return true;
+  if (!device->isArray()) return false;
+  const Json::Value* first = json::At(*device, 0);
+  return !first || first->isNull() || first->isObject();
+}
+
+// The root to update: the file's own when it is a profile, else an empty object. A file
+// that exists but is not a profile is moved aside first; false when that failed, and then
+// nothing may be written to path.
+bool ReadProfileRoot(const std::string& path, Json::Value& root) {
+  const JsonFileState state = ReadJsonFileState(path, root);
+  if (state == JsonFileState::kValid && HasProfileShape(root)) return true;
+  if (state == JsonFileState::kInvalid || state == JsonFileState::kValid) {
+    if (KeepAsBackup(path, "is not a valid profile").empty()) return false;
+  }
+  root = Json::Value(Json::objectValue);
+  return true;
+}
+
+Json::Value FirstDeviceElement(const Json::Value& root) {
+  const Json::Value* device = Find(root, "Device");
+  const Json::Value* first = device ? json::At(*device, 0) : nullptr;
+  return first && first->isObject() ? *first : Json::Value();
+}
+
+std::vector<KeyRecord> ReadKeyList(const Json::Value& tree) {
+  std::vector<KeyRecord> keys;
+  const Json::Value* list = Find(tree, "KeyList");
+  if (!list || !list->isArray()) return keys;
+  keys.reserve(list->size());
+  for (Json::ArrayIndex i = 0; i < list->size(); ++i) {
+    const Json::Value& e = (*list)[i];
+    KeyRecord k;
+    k.keyIndex = static_cast<uint16_t>(i);
+    k.defaultKeyIndex = static_cast<uint16_t>(i);
+    k.assignment = AssignmentFromInt(IntMember(e, "Assignment"));
+    k.defaultAssignment = AssignmentFromInt(IntMember(e, "DefaultAssignment"));
+    keys.push_back(k);
+  }
+  return keys;
+}
+
+void WriteKeyList(Json::Value& tree, const std::vector<KeyRecord>& keys) {
+  Json::Value& list = json::ArrayMember(tree, "KeyList");
+  for (Json::ArrayIndex i = 0; i < keys.size(); ++i)
+    json::MakeObject(list[i])["Assignment"] = AssignmentToInt(keys[i].assignment);
+}
+
+}  // namespace
+
+bool CBasicProfiledata::Save() { return SaveDeviceData(tree_, profilePath_); }
+
+bool CBasicProfiledata::SaveDeviceData(const Json::Value& tree, const std::string& path) {
+  Json::Value root;
+  if (!ReadProfileRoot(path, root)) return false;
+  json::Element(json::ArrayMember(root, "Device"), 0) = tree;
+  return WriteDocument(root, path);
+}
+
+bool CBasicProfiledata::SavePeerData(const std::string& path) {
+  return SaveDeviceData(peerTree_, path);
+}
+
+bool CBasicProfiledata::WriteDocument(const Json::Value& tree, const std::string& path) {
+  return WriteJsonDocument(path, tree);
+}
+
+void CBasicProfiledata::SetProfilePath(const std::string& path) {
+  if (!path.empty()) profilePath_ = path;
+}
+
+void CBasicProfiledata::SetDefaultProfilePath(const std::string& path) {
+  if (!path.empty()) defaultProfilePath_ = path;
+}
+
+Json::Value CBasicProfiledata::LoadTree(const std::string& path, Json::Value& tree) {
+  Json::Value root;
+  if (!ReadProfileRoot(path, root)) {
+    // Unreadable and impossible to move aside: use zero settings, leave the file alone.
+    tree = Json::Value();
+    return tree;
+  }
+  tree = FirstDeviceElement(root);
+  if (tree.isNull()) {
+    tree = FirstDeviceElement(ReadJsonDocument(defaultProfilePath_));
+    json::Element(json::ArrayMember(root, "Device"), 0) = tree;
+    WriteDocument(root, path);
+  }
+  return tree;
+}
+
+Json::Value CBasicProfiledata::LoadDeviceData(const std::string& path) {
+  return LoadTree(path, tree_);
+}
+
+Json::Value CBasicProfiledata::LoadPeerData(const std::string& path) {
+  return LoadTree(path, peerTree_);
+}
+
+Json::Value CBasicProfiledata::LoadConfig(const std::string& path) {
+  config_ = ReadJsonDocument(path);
+  return config_;
+}
+
+const Json::Value* CBasicProfiledata::Section(const char* key) const {
+  const Json::Value* section = Find(tree_, key);
+  return section && section->isObject() ? section : nullptr;
+}
+
+LightSetting CBasicProfiledata::GetLightInfo() {
+  lightInfo_ = LightSetting{};
+  if (const Json::Value* s = Section("LightInfo")) {
+    lightInfo_.SelectItem = U8(*s, "SelectItem");
+    lightInfo_.Light = U8(*s, "Light");
+    lightInfo_.Speed = U8(*s, "Speed");
+    lightInfo_.Fx = U8(*s, "Fx");
+    lightInfo_.MultiColor = TruthMember(*s, "MultiColor") ? 1 : 0;
+    lightInfo_.Red = U8(*s, "Red");
+    lightInfo_.Green = U8(*s, "Green");
+    lightInfo_.Blue = U8(*s, "Blue");
+    lightInfo_.ZZCCLedMode = U8(*s, "ZZCCLedMode");
+    lightInfo_.CustomGroup = U8(*s, "CustomGroup");
+    lightInfo_.OldLedmode = U8(*s, "OldLedmode");
+  }
+  return lightInfo_;
+}
+
+void CBasicProfiledata::SetLightInfo(const LightSetting& s) {
+  Json::Value section(Json::objectValue);
+  section["SelectItem"] = s.SelectItem;
+  section["Light"] = s.Light;
+  section["Speed"] = s.Speed;
+  section["Fx"] = s.Fx;
+  section["MultiColor"] = s.MultiColor != 0 ? 1 : 0;
+  section["Red"] = s.Red;
+  section["Green"] = s.Green;
+  section["Blue"] = s.Blue;
+  section["ZZCCLedMode"] = s.ZZCCLedMode;
+  section["CustomGroup"] = s.CustomGroup;
+  section["OldLedmode"] = s.OldLedmode;
+  json::MakeObject(tree_)["LightInfo"] = std::move(section);
+  lightInfo_ = s;
+}
+
+AudioLightSetting CBasicProfiledata::GetAudioLightInfo() {
+  audioLightInfo_ = AudioLightSetting{};
+  if (const Json::Value* s = Section("AudioLightInfo")) {
+    audioLightInfo_.AudioMode = U8(*s, "AudioMode");
+    audioLightInfo_.BkColorR = U8(*s, "BkColorR");
+    audioLightInfo_.BkColorG = U8(*s, "BkColorG");
+    audioLightInfo_.BkColorB = U8(*s, "BkColorB");
+    audioLightInfo_.FgColorR = U8(*s, "FgColorR");
+    audioLightInfo_.FgColorG = U8(*s, "FgColorG");
+    audioLightInfo_.FgColorB = U8(*s, "FgColorB");
+    audioLightInfo_.SevenColorFlags = TruthMember(*s, "7ColorFlags") ? 1 : 0;
+    audioLightInfo_.ColorTypeFlags = TruthMember(*s, "ColorTypeFlags") ? 1 : 0;
+  }
+  return audioLightInfo_;
+}
+
+void CBasicProfiledata::SetAudioLightInfo(const AudioLightSetting& s) {
+  Json::Value section(Json::objectValue);
+  section["AudioMode"] = s.AudioMode;
+  section["BkColorR"] = s.BkColorR;
+  section["BkColorG"] = s.BkColorG;
+  section["BkColorB"] = s.BkColorB;
+  section["FgColorR"] = s.FgColorR;
+  section["FgColorG"] = s.FgColorG;
+  section["FgColorB"] = s.FgColorB;
+  section["7ColorFlags"] = s.SevenColorFlags;
+  section["ColorTypeFlags"] = s.ColorTypeFlags;
+  json::MakeObject(tree_)["AudioLightInfo"] = std::move(section);
+  audioLightInfo_ = s;
+}
+
+std::vector<LightAreaEntry> CBasicProfiledata::GetLightList() {
+  lightList_.clear();
+  const Json::Value* list = Find(tree_, "LightList");
+  if (list && list->isArray()) {
+    lightList_.reserve(list->size());
+    for (const Json::Value& e : *list) {
+      LightAreaEntry entry;
+      if (e.isObject()) {
+        entry.mode = U8(e, "LEDREGMode");
+        entry.brightness = U8(e, "LEDBrightness");
+        entry.speed = U8(e, "LEDSpeed");
+        entry.direction = TruthMember(e, "LEDDirection") ? 1 : 0;
+        entry.multicolour = TruthMember(e, "LEDMultiColor") ? 1 : 0;
+        entry.red = U8(e, "red");
+        entry.green = U8(e, "green");
+        entry.blue = U8(e, "blue");
+        entry.present = 1;
+      }
+      lightList_.push_back(entry);
+    }
+  }
+  return lightList_;
+}
+
+std::vector<LedEffectStep> CBasicProfiledata::GetCustomLightEffects() {
+  effectSteps_.clear();
+  // Indices from files are checked against the arrays; nothing here grows a tree.
+  const Json::Value* lights = Find(config_, "LightInfo");
+  const Json::Value* slot = lights && deviceIndex_ >= 0
+                                ? json::At(*lights, static_cast<Json::ArrayIndex>(deviceIndex_))
+                                : nullptr;
+  const Json::Value* effect = slot ? json::At(*slot, lightInfo_.SelectItem) : nullptr;
+  const Json::Value* guid = effect ? Find(*effect, "Guid") : nullptr;
+  if (!guid || !guid->isString()) return effectSteps_;
+
+  std::string path = guid->asString() + ".light";
+  // Relative names belong to the device's folder, where the configuration file lies.
+  if (path.front() != '/') {
+    const size_t slash = configPath_.rfind('/');
+    if (slash != std::string::npos) path = configPath_.substr(0, slash + 1) + path;
+  }
+  const Json::Value file = ReadJsonDocument(path);
+  const Json::Value* list = Find(file, "LEDEffectList");
+  if (!list || !list->isArray()) return effectSteps_;
+  effectSteps_.reserve(list->size());
+  for (const Json::Value& e : *list) {
+    LedEffectStep step;
+    step.mode = U8(e, "LEDREGMode");
+    step.brightness = U8(e, "LEDBrightness");
+    step.speed = U8(e, "LEDSpeed");
+    step.direction = U8(e, "LEDDirection");
+    step.multicolour = U8(e, "LEDMultiColor");
+    step.red = U8(e, "red");
+    step.green = U8(e, "green");
+    step.blue = U8(e, "blue");
+    step.Time = static_cast<int32_t>(IntMember(e, "Time"));
+    step.Cyle = static_cast<int32_t>(IntMember(e, "Cyle"));
+    effectSteps_.push_back(step);
+  }
+  return effectSteps_;
+}
+
+std::vector<KeyRecord> CBasicProfiledata::GetKeyList() {
+  keyList_ = ReadKeyList(tree_);
+  return keyList_;
+}
+
+void CBasicProfiledata::SetKeyList(const std::vector<KeyRecord>& keys) {
+  WriteKeyList(tree_, keys);
+  keyList_ = keys;
+}
+
+std::vector<KeyRecord> CBasicProfiledata::GetPeerKeyList() {
+  peerKeyList_ = ReadKeyList(peerTree_);
+  return peerKeyList_;
+}
+
+void CBasicProfiledata::SetPeerKeyList(const std::vector<KeyRecord>& keys) {
+  WriteKeyList(peerTree_, keys);
+  peerKeyList_ = keys;
+}
+
+}  // namespace tr527
