@@ -8,9 +8,11 @@
 #include <QSocketNotifier>
 #include <csignal>
 
+#include "app/external_messages.h"
 #include "app/main_wnd.h"
 #include "app/registered_messages.h"
 #include "app/single_instance.h"
+#include "app/sleep_watcher.h"
 #include "base/debug_channel.h"
 #include "base/environment_paths.h"
 #include "ui/control_factory.h"
@@ -71,17 +73,28 @@ int RunApplication(int argc, char** argv) {
   int code = 0;
   {
     CMainWnd window;
+    // Created hidden; it shows once start-up has fitted it to the monitor.
     if (!window.Create("XML_MAIN", "root")) {
       DebugOutput("main layout cannot be loaded");
       ui::RemovePrivateFonts();
       return 1;
     }
     QObject::connect(&instance, &SingleInstance::instanceMessage, &window, &CMainWnd::BringToFront);
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-      const QRect area = screen->availableGeometry();
-      window.move(area.center() - window.rect().center());
-    }
-    window.show();
+
+    ExternalMessages messages;
+    QObject::connect(&window, &CMainWnd::lightControlAnnounced, &messages,
+                     &ExternalMessages::LightControlAnnounce);
+    QObject::connect(&messages, &ExternalMessages::lightControlStatusRequested, &window,
+                     &CMainWnd::SetLightControl);
+    QObject::connect(&messages, &ExternalMessages::gameEventRequested, &window,
+                     &CMainWnd::OnGameEvent);
+    messages.Register();
+
+    SleepWatcher sleep;
+    QObject::connect(&sleep, &SleepWatcher::suspending, &window, &CMainWnd::OnSuspend);
+    QObject::connect(&sleep, &SleepWatcher::resumed, &window, &CMainWnd::OnResume);
+    sleep.Start();
+
     code = app.exec();
   }
   ui::RemovePrivateFonts();

@@ -1,12 +1,18 @@
 #include "app/main_wnd.h"
 
 #include <QApplication>
+#include <QCursor>
+#include <QMenu>
 #include <QScreen>
+#include <QStackedWidget>
+#include <QSystemTrayIcon>
 
+#include "app/monitor_fit.h"
 #include "app/registered_messages.h"
 #include "base/debug_channel.h"
 #include "base/environment_paths.h"
 #include "ui/font_set.h"
+#include "ui/skin_menu.h"
 #include "ui/text_catalogue.h"
 
 namespace tr527 {
@@ -22,6 +28,7 @@ CMainWnd::CMainWnd(LanguageStore* store, QWidget* parent) : SkinWindow(parent) {
   languages_ = std::make_unique<LanguageController>(*store, LanguageConfigPath(), std::move(hooks));
   setWindowTitle(QString::fromLatin1(kProductName));
   setObjectName("MainWnd");
+  RegisterWindowRoutes();
 }
 
 CMainWnd::~CMainWnd() = default;
@@ -29,32 +36,215 @@ CMainWnd::~CMainWnd() = default;
 void CMainWnd::InitWindow() {
   DebugOutput("InitWindow");
   setFixedSize(kWidth, kHeight);
+  CreateTrayIcon();
+  emit lightControlAnnounced(1, 1);
   languages_->ApplyLanguage(languages_->ReadLanguageIndex());
+  SetLightControl(lightControl_);
+  UpdateNoDeviceHint();
+  SetTimer(this, kTimerFitWindow, 100);
+  SetTimer(this, kTimerKeepAlive, 5000);
 }
 
-void CMainWnd::RefreshTexts() {
-  setWindowTitle(QString::fromLatin1(kProductName));
-  update();
+void CMainWnd::RegisterWindowRoutes() {
+  router_.SetHandler(RouteTarget::kWindow, [this](ui::TNotifyUI& msg, const NotifyRoute&) {
+    const QString& n = msg.senderName;
+    if (n == "closebtn") {
+      CloseToTray();
+    } else if (n == "nodevice_ok_btn") {
+      hide();
+    } else if (n == "control_light_status") {
+      ToggleLightControl();
+    } else if (n == "minbtn") {
+      showMinimized();
+    } else if (n == "maxbtn") {
+      showMaximized();
+    } else if (n == "restorebtn") {
+      showNormal();
+    }
+  });
+  router_.SetHandler(RouteTarget::kFunctionTabs, [this](ui::TNotifyUI& msg, const NotifyRoute& r) {
+    if (msg.wParam == 0) return;  // only the tab being selected
+    if (hub_) hub_->ShowFunctionPage(r.tab);
+  });
 }
 
 void CMainWnd::Notify(ui::TNotifyUI& msg) {
-  if (msg.sType != ui::notify_type::kTimer)
-    DebugPrintf("%s %s", qPrintable(msg.sType), qPrintable(msg.senderName));
-  if (msg.sType == ui::notify_type::kClick) {
-    if (msg.senderName == "closebtn") {
-      hide();
-    } else if (msg.senderName == "minbtn") {
-      showMinimized();
-    }
+  if (msg.sType == QLatin1String(ui::notify_type::kTimer) && msg.pSender == this) {
+    OnTimer(static_cast<int>(msg.wParam));
+    return;
   }
+  router_.Dispatch(msg);
+}
+
+void CMainWnd::OnTimer(int id) {
+  switch (id) {
+    case kTimerFitWindow:
+      KillTimer(this, id);
+      FitToMonitor();
+      // Without a device scan to announce the first pass, show the window now.
+      if (firstFit_ && !hub_) BringToFront();
+      firstFit_ = false;
+      break;
+    case kTimerTrayMenu:
+      KillTimer(this, id);
+      if (trayMenu_) trayMenu_->popup(QCursor::pos());
+      break;
+    case kTimerGameLight:
+      KillTimer(this, id);
+      if (hub_) hub_->RestoreOwnLightMode();
+      break;
+    case kTimerProfileSwitch:
+      KillTimer(this, id);
+      break;
+    case kTimerKeepAlive:
+    default:
+      break;
+  }
+}
+
+void CMainWnd::CreateTrayIcon() {
+  trayMenu_ = ui::LoadSkinMenu(
+      "menu.xml", [this](const QString& c) { OnMenuCommand(c); }, this);
+  if (!QSystemTrayIcon::isSystemTrayAvailable()) return;
+  tray_ =
+      new QSystemTrayIcon(QIcon(QString::fromStdString(SkinFolder()) + "icons/tr527.svg"), this);
+  tray_->setToolTip(QString::fromLatin1(kProductName));
+  connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
+    if (r == QSystemTrayIcon::Trigger) ToggleFromTray();
+    if (r == QSystemTrayIcon::Context) SetTimer(this, kTimerTrayMenu, 10);
+  });
+  tray_->show();
+}
+
+bool CMainWnd::TrayAvailable() const { return tray_ != nullptr; }
+
+void CMainWnd::OnMenuCommand(const QString& command) {
+  if (command == "exit") {
+    CloseChildWindows();
+    hide();
+    emit exitRequested();
+    qApp->quit();
+  }
+  // "about_menu" and "setwnd_menu" open the settings window once it exists.
+}
+
+void CMainWnd::CloseChildWindows() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w != this && w->isVisible() && w->parentWidget() == this) w->close();
+}
+
+void CMainWnd::CloseToTray() {
+  CloseChildWindows();
+  // Without a tray icon a hidden window could not be brought back: minimise instead.
+  if (TrayAvailable())
+    hide();
+  else
+    showMinimized();
+  if (hub_) hub_->SetPowerPollPaused(true);
+}
+
+void CMainWnd::ToggleFromTray() {
+  UpdateNoDeviceHint();
+  if (isVisible() && !isMinimized()) {
+    CloseChildWindows();
+    hide();
+    if (hub_) hub_->SetPowerPollPaused(true);
+    return;
+  }
+  FitToMonitor();
+  showNormal();
+  raise();
+  activateWindow();
+  if (hub_) hub_->SetPowerPollPaused(false);
 }
 
 void CMainWnd::BringToFront() {
   DebugPrintf("软件标示 %u，%xd%xd", InstanceMessageNumber(), 0u, 1u);
-  if (isMinimized()) showNormal();
-  show();
+  UpdateNoDeviceHint();
+  if (hub_) hub_->SetPowerPollPaused(false);
+  if (isMinimized() || !isVisible()) showNormal();
   raise();
   activateWindow();
+}
+
+void CMainWnd::FitToMonitor() {
+  QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+  if (!s) return;
+  const QSize physical = s->geometry().size() * s->devicePixelRatio();
+  dpi_ = DpiForMonitor(physical.width(), physical.height());
+  setFixedSize(kWidth, kHeight);
+  const QRect area = s->availableGeometry();
+  move(area.center() - rect().center());
+}
+
+void CMainWnd::SetLightControl(int flag) {
+  lightControl_ = flag ? 1 : 0;
+  if (QWidget* label = FindControl("control_light_status"))
+    ui::TextCatalogue::SetTextId(label, lightControl_ ? "控制灯光" : "不控制灯光");
+  if (hub_) hub_->SetStreamingEnabled(lightControl_);
+}
+
+void CMainWnd::ToggleLightControl() {
+  SetLightControl(!lightControl_);
+  emit lightControlAnnounced(1, lightControl_);
+}
+
+void CMainWnd::OnGameEvent(const QString& name, int variant, int lightMode) {
+  if (!accepting_ || !hub_) return;
+  DebugPrintf("%s %d %d", qPrintable(name), variant, lightMode);
+  if (hub_->ApplyTemporaryLightMode(lightMode)) SetTimer(this, kTimerGameLight, 5000);
+}
+
+void CMainWnd::OnSlotArrived(int slot) {
+  if (!accepting_) {
+    heldSlotEvents_.append({true, slot});
+    return;
+  }
+  if (hub_) hub_->OnDeviceArrived(slot);
+  UpdateNoDeviceHint();
+}
+
+void CMainWnd::OnSlotRemoved(int slot) {
+  if (!accepting_) {
+    heldSlotEvents_.append({false, slot});
+    return;
+  }
+  if (hub_) hub_->OnDeviceRemoved(slot);
+  UpdateNoDeviceHint();
+}
+
+void CMainWnd::OnSuspend() {
+  accepting_ = false;
+  if (hub_) hub_->SetStreamingEnabled(false);
+}
+
+void CMainWnd::OnResume() {
+  accepting_ = true;
+  if (hub_) hub_->SetStreamingEnabled(lightControl_);
+  // What changed while asleep is applied now, in order, so a device that went away is
+  // closed and one that came is opened.
+  const auto held = std::exchange(heldSlotEvents_, {});
+  for (const auto& [arrived, slot] : held) arrived ? OnSlotArrived(slot) : OnSlotRemoved(slot);
+}
+
+void CMainWnd::UpdateNoDeviceHint() {
+  auto* stack = FindControl<QStackedWidget>("main_stack");
+  QWidget* hint = FindControl("No_device_Link");
+  QWidget* content = FindControl("device_content");
+  if (!stack || !hint || !content) return;
+  const bool any = hub_ && hub_->AnyDeviceVisible();
+  stack->setCurrentWidget(any ? content : hint);
+}
+
+void CMainWnd::RefreshTexts() {
+  setWindowTitle(QString::fromLatin1(kProductName));
+  if (trayMenu_) {
+    for (QAction* a : trayMenu_->actions()) {
+      const QString id = a->property("textId").toString();
+      if (!id.isEmpty()) a->setText(ui::TextCatalogue::Instance().Text(id));
+    }
+  }
+  update();
 }
 
 }  // namespace tr527

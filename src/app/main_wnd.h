@@ -1,12 +1,21 @@
 #pragma once
-// The main window: the hub that owns the device slots, pages and workers. This shell
-// loads "XML_MAIN", applies the stored language and shows the window.
+// The main window: routes every notification of its pages, owns the tray icon, the
+// window-level timers, the light-control flag and the suspend state, and hands device
+// arrivals and removals to the device hub.
 
+#include <QList>
+#include <QPair>
+#include <QPointer>
 #include <memory>
 
 #include "app/language_controller.h"
+#include "app/notify_routes.h"
 #include "app/settings_store.h"
+#include "devices/device_hub.h"
 #include "ui/skin_window.h"
+
+class QMenu;
+class QSystemTrayIcon;
 
 namespace tr527 {
 
@@ -16,22 +25,74 @@ class CMainWnd : public ui::SkinWindow {
   static constexpr int kWidth = 1000;
   static constexpr int kHeight = 640;
 
+  // Timer ids of the main window.
+  static constexpr int kTimerFitWindow = 1011;
+  static constexpr int kTimerTrayMenu = 1032;
+  static constexpr int kTimerProfileSwitch = 1055;
+  static constexpr int kTimerGameLight = 1066;
+  static constexpr int kTimerKeepAlive = 1031;
+
   explicit CMainWnd(LanguageStore* store = nullptr, QWidget* parent = nullptr);
   ~CMainWnd() override;
 
+  void SetDeviceHub(DeviceHub* hub) { hub_ = hub; }
   LanguageController& Languages() { return *languages_; }
+  NotifyRouter& Router() { return router_; }
   void Notify(ui::TNotifyUI& msg) override;
-  // Restore, raise and activate (the instance message).
+
+  // The instance message: refresh the hint, resume power polling, restore and raise.
   void BringToFront();
+  // "closebtn": child windows closed, window hidden to the tray, power polling paused.
+  void CloseToTray();
+  // Left click on the tray icon.
+  void ToggleFromTray();
+  void FitToMonitor();
+  int Dpi() const { return dpi_; }
+
+  // 1 while this application controls the device lighting.
+  int LightControl() const { return lightControl_; }
+  void SetLightControl(int flag);
+  void ToggleLightControl();
+
+  void OnGameEvent(const QString& name, int variant, int lightMode);
+  void OnMenuCommand(const QString& command);
+  void OnTimer(int id);
+
+  // Device slots from the scan; while suspended they wait for the resume.
+  void OnSlotArrived(int slot);
+  void OnSlotRemoved(int slot);
+  void OnSuspend();
+  void OnResume();
+  bool Accepting() const { return accepting_; }
+
+  void UpdateNoDeviceHint();
+  bool TrayAvailable() const;
+
+ signals:
+  // "{…EBF16}": announce to other programs whether this application controls the lighting.
+  void lightControlAnnounced(int wParam, int lParam);
+  void exitRequested();
 
  protected:
   void InitWindow() override;
 
  private:
+  void RegisterWindowRoutes();
+  void CreateTrayIcon();
   void RefreshTexts();
+  void CloseChildWindows();
 
   std::unique_ptr<SettingsLanguageStore> ownStore_;
   std::unique_ptr<LanguageController> languages_;
+  NotifyRouter router_;
+  DeviceHub* hub_ = nullptr;
+  QSystemTrayIcon* tray_ = nullptr;
+  QMenu* trayMenu_ = nullptr;
+  int dpi_ = 96;
+  int lightControl_ = 1;
+  bool accepting_ = true;
+  bool firstFit_ = true;
+  QList<QPair<bool, int>> heldSlotEvents_;  // (arrived, slot) while suspended
 };
 
 }  // namespace tr527

@@ -1,0 +1,53 @@
+#pragma once
+// Messages other programs of the user's session send to the running application, on the
+// D-Bus session bus: service "com.tr527.Keyboard", object "/com/tr527/Keyboard", interface
+// "com.tr527.Keyboard". Only callers running as the same user are served.
+
+#include <QDBusContext>
+#include <QList>
+#include <QObject>
+
+namespace tr527 {
+
+inline constexpr const char* kDBusService = "com.tr527.Keyboard";
+inline constexpr const char* kDBusPath = "/com/tr527/Keyboard";
+inline constexpr const char* kDBusInterface = "com.tr527.Keyboard";
+
+class ExternalMessages : public QObject, protected QDBusContext {
+  Q_OBJECT
+  Q_CLASSINFO("D-Bus Interface", "com.tr527.Keyboard")
+ public:
+  explicit ExternalMessages(QObject* parent = nullptr);
+
+  // Registers the service on the session bus; false (with a debug text) when there is no
+  // session bus or the name is taken.
+  bool Register();
+
+ public slots:
+  // "{…EBF17}": wParam 1, lParam the light-control flag (0 or 1).
+  void LightControlStatus(int wParam, int lParam);
+  // "{…EBF15}": forwarded unchanged to the settings window when it is open.
+  void ForwardToSettings(int wParam, int lParam);
+  // "{…EBF18}": report of the lighting test tool.
+  void TestToolReport();
+  // "Game_Start", "Game_End", "Game_Kill", "Game_Death" with variant 0-2 and a light mode.
+  void GameEvent(const QString& name, int variant, int lightMode);
+  // Copy-data kind 2: six band levels of the music lighting.
+  void BandLevels(const QList<int>& levels);
+
+ signals:
+  // "{…EBF16}": this application announces whether it controls the lighting.
+  void LightControlAnnounce(int wParam, int lParam);
+
+  // Validated requests, for the main window.
+  void lightControlStatusRequested(int flag);
+  void forwardToSettingsRequested(int wParam, int lParam);
+  void testToolReportRequested();
+  void gameEventRequested(const QString& name, int variant, int lightMode);
+  void bandLevelsRequested(const QList<int>& levels);
+
+ private:
+  bool CallerAllowed();
+};
+
+}  // namespace tr527

@@ -1,0 +1,34 @@
+#pragma once
+// What the main window asks of the device objects as a whole (the connection manager
+// implements it): flags for every device, the current device's page and lighting, and
+// the arrival and removal of catalogue slots.
+
+namespace tr527 {
+
+class DeviceHub {
+ public:
+  virtual ~DeviceHub() = default;
+
+  // Every mouse, mousepad and keyboard.
+  virtual void SetStreamingEnabled(bool on) = 0;
+  virtual void SetPreviewEnabled(bool on) = 0;
+  // Every battery-powered mouse and keyboard.
+  virtual void SetPowerPollPaused(bool paused) = 0;
+
+  // The current device.
+  virtual void ShowFunctionPage(int page) = 0;
+  // Takes the current device out of synchronised lighting and lights it in `mode`;
+  // false (and nothing changes) when there is no current device or the mode is not one
+  // of its family's modes.
+  virtual bool ApplyTemporaryLightMode(int mode) = 0;
+  virtual void RestoreOwnLightMode() = 0;
+  virtual void FeedBandLevels(const int* levels, int count) = 0;
+
+  virtual bool AnyDeviceVisible() const = 0;
+
+  // Slot index of the catalogue.
+  virtual void OnDeviceArrived(int slot) = 0;
+  virtual void OnDeviceRemoved(int slot) = 0;
+};
+
+}  // namespace tr527
