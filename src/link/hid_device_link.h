@@ -83,8 +83,7 @@ class HidDeviceLink {
 
   // One report per call; byte 0 is the report id. timeoutMs -1: no limit.
   virtual int ReadReport(uint8_t* buffer, size_t length, size_t* transferred, int timeoutMs);
-  virtual int WriteReport(const uint8_t* buffer, size_t length, size_t* transferred,
-                          int timeoutMs);
+  virtual int WriteReport(const uint8_t* buffer, size_t length, size_t* transferred, int timeoutMs);
   // Output report through the control channel (HIDIOCSOUTPUT, else write()).
   virtual int SendOutputReport(const uint8_t* buffer, size_t length);
 
@@ -97,9 +96,12 @@ class HidDeviceLink {
   uint32_t CollectionNumber() const;
   const std::vector<HidDataItem>& InputItems() const;
   uint8_t* InputBuffer();  // InputReportByteLength bytes, for the notification readers
+  // Why the last Open or EnumerateInterfaces failed ("" after a success).
+  const std::string& LastError() const;
+
+  struct Impl;
 
  private:
-  struct Impl;
   Impl* impl_;
 };
 
