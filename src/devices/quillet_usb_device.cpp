@@ -1,0 +1,399 @@
+#include "devices/quillet_usb_device.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "base/debug_channel.h"
+#include "devices/split_name_index.h"
+#include "lighting/effect_engine.h"
+#include "lighting/light_list.h"
+#include "profiles/profile_paths.h"
+
+namespace tr527 {
+namespace {
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+constexpr uint32_t kWhite = 0xFFFFFF;
+
+}  // namespace
+
+CQuilletUSBDevice::CQuilletUSBDevice() = default;
+
+CQuilletUSBDevice::~CQuilletUSBDevice() {
+  StopNotifyThread(0);
+  StopNotifyThread(1);
+  StopLightThread();
+}
+
+void CQuilletUSBDevice::SetKeyCount(int n) {
+  n = std::clamp(n, 0, static_cast<int>(kMaxLeds));
+  if (n == keyCount_) return;
+  keyCount_ = n;
+  keyButtons_.assign(static_cast<size_t>(n), -1);
+}
+
+void CQuilletUSBDevice::SetLedCount(int n) {
+  n = std::clamp(n, 0, static_cast<int>(kMaxLeds));
+  if (n != ledCount_) {
+    ledCount_ = n;
+    lightButtons_.assign(static_cast<size_t>(n), -1);
+  }
+  std::lock_guard lock(lightListLock_);
+  leds_.assign(static_cast<size_t>(n), LedColour{});
+  lightList_.assign(static_cast<size_t>(n), LightAreaEntry{});
+}
+
+void CQuilletUSBDevice::SetBatteryPowered(int flag) {
+  batteryPowered_ = flag;
+  if (powerIndicator_) powerIndicator_->SetBatteryPowered(flag != 0);
+}
+
+void CQuilletUSBDevice::SetPowerPollSuspended(int v) {
+  if (batteryPowered_) powerPollSuspended_ = v;
+}
+
+void CQuilletUSBDevice::SetPowerIndicator(PowerIndicator* indicator) {
+  powerIndicator_ = indicator;
+  if (powerIndicator_) powerIndicator_->SetBatteryPowered(batteryPowered_ != 0);
+}
+
+void CQuilletUSBDevice::SetCatalogueRecord(const DeviceSlot& record) {
+  record_ = record;
+  kind_ = record.kind;
+  subKind_ = record.role;
+}
+
+void CQuilletUSBDevice::SetStreamingEnabled(int flag) {
+  streamingEnabled_ = flag ? 1 : 0;
+  if (flag && kind_ == kKindKeyboard) commandChannel_.LightControlOn();
+}
+
+LightSetting CQuilletUSBDevice::GetLightSetting() const {
+  std::lock_guard lock(lightSettingLock_);
+  return lightSetting_;
+}
+
+void CQuilletUSBDevice::SetLightSetting(const LightSetting& setting) {
+  {
+    std::lock_guard lock(lightSettingLock_);
+    lightSetting_ = setting;
+  }
+  WakeLightThread();
+}
+
+void CQuilletUSBDevice::SetAudioLightSetting(const AudioLightSetting& setting) {
+  audioLight_ = setting;
+}
+
+// --- Page binding ----------------------------------------------------------------------------
+
+void CQuilletUSBDevice::BindPage() {
+  if (modelName_.empty()) {
+    keyCount_ = 0;
+    ledCount_ = 0;
+    keyButtons_.clear();
+    lightButtons_.clear();
+    std::lock_guard lock(lightListLock_);
+    leds_.clear();
+    lightList_.clear();
+    return;
+  }
+  keyPanel_ = -1;
+  if (!view_) return;
+  const std::vector<PageControl> children = view_->ContainerChildren();
+  for (size_t i = 0; i < children.size(); ++i) {
+    if (children[i].className == "SelectPanel") {
+      keyPanel_ = static_cast<int>(i);
+      break;
+    }
+  }
+  if (keyPanel_ < 0) return;
+  const std::vector<PageControl> buttons = view_->PanelChildren(keyPanel_);
+  for (size_t i = 0; i < buttons.size(); ++i) {
+    const PageControl& c = buttons[i];
+    if (c.className != "DeviceKeyButton") continue;
+    const int child = static_cast<int>(i);
+    if (const auto key = SplitNameIndex(c.name);
+        key && EqualsIgnoringCase(key->prefix, "key_") && key->index < keyCount_) {
+      keyButtons_[static_cast<size_t>(key->index)] = child;
+    }
+    if (const auto light = SplitNameIndex(c.userData);
+        light && EqualsIgnoringCase(light->prefix, "light_") && light->index < ledCount_) {
+      lightButtons_[static_cast<size_t>(light->index)] = child;
+      view_->SetLightColour(child, kWhite, 255, true);
+    }
+  }
+}
+
+// --- LED buffer ---------------------------------------------------------------------------------
+
+void CQuilletUSBDevice::SetLedColour(int index, uint32_t value) {
+  if (index < 0 || index >= static_cast<int>(leds_.size())) return;
+  leds_[static_cast<size_t>(index)] = UnpackLedColour(value);
+}
+
+uint32_t CQuilletUSBDevice::GetLedColour(int index) const {
+  if (index < 0 || index >= static_cast<int>(leds_.size())) return 0;
+  return PackLedColour(leds_[static_cast<size_t>(index)]);
+}
+
+void CQuilletUSBDevice::StreamFrame() {
+  if (!streamingEnabled_ || !view_) return;
+  for (size_t i = 0; i < lightButtons_.size() && i < leds_.size(); ++i) {
+    const int child = lightButtons_[i];
+    if (child < 0 || !view_->IsPanelChildVisible(child)) continue;
+    const LedColour& c = leds_[i];
+    const uint32_t tint = uint32_t{c.red} | uint32_t{c.blue} << 8 | uint32_t{c.green} << 16;
+    view_->SetLightColour(child, tint, c.brightness, true);
+  }
+}
+
+// --- Function tabs -------------------------------------------------------------------------------
+
+FunctionTabs FunctionTabsFor(int page, int kind) {
+  const bool keyboardOrMouse = kind == kKindKeyboard || kind == kKindMouse;
+  switch (page) {
+    case 1:
+      return {0, 0};
+    case 2:
+      return {0, 1};
+    case 3:
+      return {1, -1};
+    case 4:
+      return keyboardOrMouse ? FunctionTabs{3, -1} : FunctionTabs{0, 2};
+    case 5:
+      return {2, -1};
+    case 6:
+      return {0, 1};
+    case 7:
+      return {0, 2};
+    case 8:
+      return {1, -1};
+    default:
+      return {0, 0};
+  }
+}
+
+void CQuilletUSBDevice::ShowFunctionPage(int page) {
+  functionPage_ = page;
+  if (!view_) return;
+  const FunctionTabs tabs = FunctionTabsFor(page, kind_);
+  view_->SelectFunctionTabs(tabs.outer, tabs.inner);
+}
+
+// --- Libraries -------------------------------------------------------------------------------
+
+void CQuilletUSBDevice::LoadLibraries() {
+  const bool ownMacroFile = kind_ == kKindKeyboard || kind_ == kKindMouse;
+  tr527::LoadLibraries(libraries_, GetUserFolder(deviceFolder_), GetDefaultDataFolder(),
+                       defaultLightIndex_, ownMacroFile ? kMacroConfigFile : kTavikMacroConfigFile);
+}
+
+// --- Effects ---------------------------------------------------------------------------------
+
+void CQuilletUSBDevice::EffectBreathing() {
+  tr527::EffectBreathing(GetLightSetting(), effects_, LedSpan());
+}
+void CQuilletUSBDevice::EffectBreathingFourColours() {
+  tr527::EffectBreathingFourColours(GetLightSetting(), effects_, LedSpan());
+}
+void CQuilletUSBDevice::EffectStatic() { tr527::EffectStatic(GetLightSetting(), LedSpan()); }
+void CQuilletUSBDevice::EffectSpectrum() {
+  tr527::EffectSpectrum(GetLightSetting(), effects_, LedSpan());
+}
+void CQuilletUSBDevice::EffectFlash() {
+  tr527::EffectFlash(GetLightSetting(), effects_, LedSpan(), Now());
+}
+void CQuilletUSBDevice::EffectFlashFourColours() {
+  tr527::EffectFlashFourColours(GetLightSetting(), effects_, LedSpan(), Now());
+}
+void CQuilletUSBDevice::EffectOff() { tr527::EffectOff(LedSpan()); }
+void CQuilletUSBDevice::DecayLedLevel(int led, int style) {
+  tr527::DecayLedLevel(effects_, led, style);
+}
+void CQuilletUSBDevice::IgniteRingLeds() { tr527::IgniteRingLeds(effects_, kBaseIgnitePositions); }
+void CQuilletUSBDevice::RotateRing(int direction) {
+  tr527::RotateRing(effects_, static_cast<uint8_t>(direction != 0));
+}
+void CQuilletUSBDevice::ClearEffectState() { tr527::ClearEffectState(effects_); }
+
+void CQuilletUSBDevice::SetLightList(std::vector<LightAreaEntry> list) {
+  {
+    std::lock_guard lock(lightListLock_);
+    list.resize(leds_.size());
+    lightList_ = std::move(list);
+    ResetLightList(lightList_, lightListState_, LedSpan(), Now());
+  }
+  WakeLightThread();
+}
+
+void CQuilletUSBDevice::SetEffectSteps(std::vector<LedEffectStep> steps) {
+  ReplaceEffectSteps(effectSteps_, std::move(steps));
+  WakeLightThread();
+}
+
+int CQuilletUSBDevice::DispatchEffect(uint32_t nowMs) {
+  const LightSetting setting = GetLightSetting();
+  const int mode = setting.SelectItem;
+  void (CQuilletUSBDevice::*effect)() = nullptr;
+  switch (mode) {
+    case 1:
+      effect = &CQuilletUSBDevice::EffectSpectrum;
+      break;
+    case 2:
+      effect = &CQuilletUSBDevice::EffectBreathing;
+      break;
+    case 3:
+      effect = &CQuilletUSBDevice::EffectStatic;
+      break;
+    case 4:
+      effect = &CQuilletUSBDevice::EffectFlash;
+      break;
+    case 8:
+      effect = &CQuilletUSBDevice::EffectOff;
+      break;
+    case 0:
+    case 6:
+    case 7:
+      return kIdleWaitMs / kLightTickMs;  // the ring families' own effects
+    default:
+      // Custom effects run on every pass.
+      PlayCustomEffect(effectSteps_, player_, setting, LedSpan(), nowMs);
+      effectStepCount_.fetch_add(1, std::memory_order_relaxed);
+      return 0;
+  }
+  const int row = RowValue(kBaseSpeedRow, setting.Speed);
+  if (stepCounter_ >= row) {
+    (this->*effect)();
+    stepCounter_ = 0;
+    effectStepCount_.fetch_add(1, std::memory_order_relaxed);
+  }
+  return std::max(row - stepCounter_, 0);
+}
+
+int CQuilletUSBDevice::RunLightPass(uint32_t nowMs) {
+  // Ticks that passed since the last pass: the step counter of the original 2 ms passes.
+  int ticks = 1;
+  if (lastPassValid_)
+    ticks = std::max<int>(1, static_cast<int>((nowMs - lastPassMs_) / kLightTickMs));
+  lastPassMs_ = nowMs;
+  lastPassValid_ = true;
+  stepCounter_ = std::min(stepCounter_ + ticks, 1 << 20);
+  int wait = DispatchEffect(nowMs);
+  std::lock_guard lock(lightListLock_);
+  RunLightList(lightList_, lightListState_, LedSpan(), nowMs, false);
+  // An animated per-LED list steps on every pass.
+  if (LightListAnimates(lightList_)) wait = 0;
+  return std::max(wait, 1);
+}
+
+// --- Workers ---------------------------------------------------------------------------------
+
+void CQuilletUSBDevice::StartLightThread() {
+  StopLightThread();
+  stepCounter_ = 0;
+  lastPassValid_ = false;
+  lightThread_ = std::jthread([this](std::stop_token stop) { LightLoop(stop); });
+}
+
+void CQuilletUSBDevice::StopLightThread() {
+  if (!lightThread_.joinable()) return;
+  lightThread_.request_stop();
+  lightThread_.join();
+  DebugOutput("线程退出：：对象处于激发状态\n");
+}
+
+void CQuilletUSBDevice::LightLoop(std::stop_token stop) {
+  while (!stop.stop_requested()) {
+    lightWakeups_.fetch_add(1, std::memory_order_relaxed);
+    if (!commandChannel_.IsOpen() || commandChannel_.SyncLightingMember()) {
+      // Idle while closed; the synchronised-lighting thread drives a member's LEDs.
+      if (!lightWait_.WaitFor(stop, std::chrono::milliseconds(kIdleWaitMs))) break;
+      lastPassValid_ = false;
+      continue;
+    }
+    const int ticks = RunLightPass(Now());
+    if (!lightWait_.WaitFor(stop, std::chrono::milliseconds(ticks * kLightTickMs))) break;
+  }
+  DebugOutput(LightThreadExitText());
+}
+
+uint16_t CQuilletUSBDevice::NotificationCode(const link::HidDeviceLink& link) {
+  const auto& items = link.InputItems();
+  if (items.empty() || !items.front().isButton || items.front().usageList.empty()) return 0;
+  return items.front().usageList.front();
+}
+
+void CQuilletUSBDevice::StartNotifyThread(int slot, link::HidDeviceLink& link) {
+  if (slot < 0 || slot > 1) return;
+  StopNotifyThread(slot);
+  NotifyWorker& w = notifyWorkers_[static_cast<size_t>(slot)];
+  w.link = &link;
+  w.thread =
+      std::jthread([this, slot, l = &link](std::stop_token stop) { NotifyLoop(stop, slot, l); });
+}
+
+void CQuilletUSBDevice::StopNotifyThread(int slot) {
+  if (slot < 0 || slot > 1) return;
+  NotifyWorker& w = notifyWorkers_[static_cast<size_t>(slot)];
+  if (!w.thread.joinable()) return;
+  w.thread.request_stop();
+  // A read without time-out only returns when its link is closed.
+  if (w.link) w.link->Close();
+  w.thread.join();
+  w.link = nullptr;
+  DebugOutput("线程退出：：对象处于激发状态\n");
+}
+
+void CQuilletUSBDevice::NotifyLoop(std::stop_token stop, int slot, link::HidDeviceLink* link) {
+  NotifyWorker& w = notifyWorkers_[static_cast<size_t>(slot)];
+  std::array<uint8_t, 256> report{};
+  while (!stop.stop_requested()) {
+    if (!link->IsOpen()) {
+      if (!w.wait.WaitFor(stop, std::chrono::milliseconds(kIdleWaitMs))) break;
+      continue;
+    }
+    const size_t length =
+        std::min<size_t>(std::max<size_t>(link->Caps().inputReportByteLength, 1), report.size());
+    size_t got = 0;
+    if (!link->ReadReport(report.data(), length, &got, -1) || got == 0) {
+      // A link that fails at once (gone, or closed under us) must not spin.
+      if (!w.wait.WaitFor(stop, std::chrono::milliseconds(10))) break;
+      continue;
+    }
+    if (stop.stop_requested()) break;
+    link->DecodeInputReport(report.data(), got);
+    const uint16_t code = NotificationCode(*link);
+    DebugOutput("接收到自动添加设备的同步信息要求  TEST");
+    OnNotification(code);
+  }
+  DebugOutput(NotifyThreadExitText());
+}
+
+int CQuilletUSBDevice::SyncDelayMs() const {
+  return (kind_ == kKindMousePad || kind_ == kKindHeadset) ? 500 : 50;
+}
+
+void CQuilletUSBDevice::OnNotification(uint16_t code) {
+  if (code != 0x401) return;
+  DebugOutput("接收到自动添加设备的同步信息要求");
+  const int delay = SyncDelayMs();
+  PostToUi([this, delay] {
+    if (entry_) entry_->ArmTimer(1002, delay);
+  });
+}
+
+void CQuilletUSBDevice::PostToUi(std::function<void()> fn) {
+  if (postToUi_)
+    postToUi_(std::move(fn));
+  else
+    fn();
+}
+
+}  // namespace tr527

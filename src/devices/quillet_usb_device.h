@@ -1,0 +1,261 @@
+#pragma once
+// The device object base: the model of one attached peripheral. Its command and
+// notification channels, its identity from the catalogue, its lighting state and LED
+// buffer, its light and notification workers, and the operations the main window, the
+// pages and the device-bar timers call. The family classes extend it.
+
+#include <array>
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "devices/device_catalogue.h"
+#include "devices/device_views.h"
+#include "devices/stoppable_wait.h"
+#include "lighting/custom_effect_player.h"
+#include "lighting/effect_clock.h"
+#include "lighting/effect_state.h"
+#include "lighting/effect_tables.h"
+#include "lighting/led_colour.h"
+#include "link/command_channel.h"
+#include "profiles/device_libraries.h"
+#include "profiles/light_records.h"
+
+namespace tr527 {
+
+// Receives what a device sends its owner window (show or hide a device-bar entry).
+class DeviceOwner {
+ public:
+  virtual ~DeviceOwner() = default;
+  // lParam 0: hide entry; 1: show it if hidden.
+  virtual void ShowHideEntry(int entryIndex, int lParam) = 0;
+};
+
+// Per LightThread pass: the step counter advances one tick for every 2 ms that passed.
+inline constexpr int kLightTickMs = 2;
+inline constexpr int kIdleWaitMs = 100;
+
+class CQuilletUSBDevice {
+ public:
+  CQuilletUSBDevice();
+  // Stops the workers (cancel + join) before anything they use is freed.
+  virtual ~CQuilletUSBDevice();
+  CQuilletUSBDevice(const CQuilletUSBDevice&) = delete;
+  CQuilletUSBDevice& operator=(const CQuilletUSBDevice&) = delete;
+
+  // --- Attach ------------------------------------------------------------------------------
+  void SetModelName(const std::string& name) { modelName_ = name; }
+  void SetOwnerWindow(DeviceOwner* owner) { owner_ = owner; }
+  void SetKeyCount(int n);
+  void SetLedCount(int n);
+  void SetCatalogueIndex(int i) { catalogueIndex_ = i; }
+  void SetBatteryPowered(int flag);
+  void SetPowerPollSuspended(int v);
+  void SetPowerIndicator(PowerIndicator* indicator);
+  void SetDeviceBarEntry(DeviceBarEntry* entry) { entry_ = entry; }
+  void SetCatalogueRecord(const DeviceSlot& record);
+  void SetProfileId(const std::string& id) { profileId_ = id; }
+  void SetConfigurationName(const std::string& name) { configurationName_ = name; }
+  void SetDeviceFolder(const std::string& folder) { deviceFolder_ = folder; }
+  void SetStreamingEnabled(int flag);
+  void SetPreviewEnabled(int flag) { previewEnabled_ = flag ? 1 : 0; }
+  void SetPageView(DevicePageView* view) { view_ = view; }
+
+  // --- Getters -----------------------------------------------------------------------------
+  int GetKeyPanel() const { return keyPanel_; }
+  DeviceBarEntry* GetDeviceBarEntry() const { return entry_; }
+  PowerIndicator* GetPowerIndicator() const { return powerIndicator_; }
+  DeviceOwner* GetOwnerWindow() const { return owner_; }
+  int GetKind() const { return kind_; }
+  int GetSubKind() const { return subKind_; }
+  int GetKeyCount() const { return keyCount_; }
+  int GetLedCount() const { return ledCount_; }
+  int GetCatalogueIndex() const { return catalogueIndex_; }
+  int GetStreamingEnabled() const { return streamingEnabled_; }
+  int GetPreviewEnabled() const { return previewEnabled_; }
+  int GetBatteryPowered() const { return batteryPowered_; }
+  int GetPowerPollSuspended() const { return powerPollSuspended_; }
+  const DeviceSlot& GetCatalogueRecord() const { return record_; }
+  const std::string& GetModelName() const { return modelName_; }
+  const std::string& GetDeviceFolder() const { return deviceFolder_; }
+  const std::string& GetProfileId() const { return profileId_; }
+  link::CommandChannel& CommandChannel() { return commandChannel_; }
+  link::CommandChannel& NotifyChannel() { return notifyChannel_; }
+  const DeviceLibraries& Libraries() const { return libraries_; }
+  // Key and light button bindings: key-panel child index, -1 when unbound.
+  const std::vector<int>& KeyButtons() const { return keyButtons_; }
+  const std::vector<int>& LightButtons() const { return lightButtons_; }
+
+  // --- Device interface, in slot order ----------------------------------------------------
+  virtual void BindPage();
+  virtual int ApplyProfile() { return 0; }
+  virtual void EffectBreathing();
+  virtual void EffectBreathingFourColours();
+  virtual void EffectStatic();
+  virtual void EffectSpectrum();
+  virtual void EffectFlash();
+  virtual void EffectFlashFourColours();
+  virtual void EffectOff();
+  virtual void StreamFrame();
+  virtual void SetLedColour(int index, uint32_t value);
+  virtual uint32_t GetLedColour(int index) const;
+  virtual void StartDevice() {}
+  virtual void OnDeviceSync() {}
+  virtual void PollPower() {}
+  virtual int IsWirelessOnline() { return 1; }
+  virtual int ReloadProfile() { return 0; }
+  virtual void RefreshPages() {}
+  virtual void RepairMacroAssignments() {}
+  virtual void ResetToFactoryProfile() {}
+  virtual int WriteSettingsBlock(int /*profileSlot*/, int /*value*/) { return 0; }
+  virtual void LoadLibraries();
+  virtual void DecayLedLevel(int led, int style);
+  virtual void IgniteRingLeds();
+  virtual void RotateRing(int direction);
+  virtual void ClearEffectState();
+  virtual void ShowFunctionPage(int page);
+  virtual int GetFunctionPage() const { return functionPage_; }
+  virtual void ResolveProfilePaths() {}
+  virtual std::string GetProfileName() const { return {}; }
+  virtual void SaveProfile() {}
+  virtual void SetDefaultLightIndex(int i) { defaultLightIndex_ = i; }
+  virtual int GetDefaultLightIndex() const { return defaultLightIndex_; }
+  virtual void SetLightSetting(const LightSetting& setting);
+  virtual void SetAudioLightSetting(const AudioLightSetting& setting);
+  virtual AudioLightSetting GetAudioLightSetting(bool /*takeSample*/) { return audioLight_; }
+  virtual void SelectKey(int i) { selectedKey_ = i; }
+  virtual void SelectKeyB(int i) { selectedKeyB_ = i; }
+  virtual void FeedSpectrum(const int* /*values*/, int /*count*/) {}
+  virtual void FeedBandLevels(const int* /*values*/, int /*count*/) {}
+
+  LightSetting GetLightSetting() const;
+
+  // --- Workers ----------------------------------------------------------------------------
+  // Starts the light thread (a running one is stopped first).
+  void StartLightThread();
+  void StopLightThread();
+  // Starts a notification reader on `link` (one of the notification channel's links).
+  void StartNotifyThread(int slot, link::HidDeviceLink& link);
+  // Cancels the reader's link so a read without time-out returns, then joins it.
+  void StopNotifyThread(int slot);
+  bool LightThreadRunning() const { return lightThread_.joinable(); }
+  // Ends the light thread's current sleep (the light setting or the lists changed).
+  void WakeLightThread() { lightWait_.Wake(); }
+  // Light-thread passes that ran an effect step (tests and measurements).
+  uint64_t EffectSteps() const { return effectStepCount_.load(); }
+  uint64_t LightWakeups() const { return lightWakeups_.load(); }
+
+  void SetClock(MillisecondClock clock) { clock_ = std::move(clock); }
+  // Where device work that must not block the caller reports back; runs inline by default.
+  void SetUiPoster(std::function<void(std::function<void()>)> post) { postToUi_ = std::move(post); }
+
+  // One light-thread pass: runs what is due and returns the ticks until the next pass.
+  // Public for tests that drive the engine without a thread.
+  int RunLightPass(uint32_t nowMs);
+
+  // The light list and the custom effect steps, replaced by the families' ApplyProfile.
+  void SetLightList(std::vector<LightAreaEntry> list);
+  void SetEffectSteps(std::vector<LedEffectStep> steps);
+  std::span<const LedColour> Leds() const { return {leds_.data(), leds_.size()}; }
+  const EffectState& Effects() const { return effects_; }
+  EffectState& MutableEffects() { return effects_; }
+
+  // Notification code of a report decoded on `link` (first usage of the first input
+  // item), 0 when there is none.
+  static uint16_t NotificationCode(const link::HidDeviceLink& link);
+
+ protected:
+  // Family dispatch of one pass: run the effect of the current mode when due. The base
+  // follows the ring families' table; returns the ticks its mode waits for (0: every pass).
+  virtual int DispatchEffect(uint32_t nowMs);
+  // The family's answer to a notification code (0x401 arms timer 1002).
+  virtual void OnNotification(uint16_t code);
+  virtual int SyncDelayMs() const;  // delay of OnDeviceSync after 0x401
+  virtual const char* LightThreadExitText() const { return "MS灯光线程设定退出"; }
+  virtual const char* NotifyThreadExitText() const { return "MS 设备同步线程设定退出"; }
+
+  std::span<LedColour> LedSpan() { return {leds_.data(), leds_.size()}; }
+  uint32_t Now() const { return clock_(); }
+  void PostToUi(std::function<void()> fn);
+
+  // Fields.
+  link::CommandChannel commandChannel_;
+  link::CommandChannel notifyChannel_;
+  std::array<uint8_t, link::kDeviceInfoSize> deviceInfo_{};
+  DevicePageView* view_ = nullptr;
+  int keyPanel_ = -1;
+  DeviceBarEntry* entry_ = nullptr;
+  PowerIndicator* powerIndicator_ = nullptr;
+  std::string modelName_;
+  DeviceOwner* owner_ = nullptr;
+  std::string profileId_;
+  std::string configurationName_;
+  std::string deviceFolder_;
+  int kind_ = 0;
+  int subKind_ = 0;
+  int keyCount_ = 0;
+  int ledCount_ = 0;
+  int catalogueIndex_ = -1;
+  int selectedKey_ = -1;
+  int selectedKeyB_ = -1;
+  int functionPage_ = 1;
+  std::vector<int> keyButtons_;
+  std::vector<int> lightButtons_;
+  std::map<uint8_t, uint8_t> keyMap_;
+  std::map<uint8_t, uint8_t> framePositions_;
+  std::vector<LedColour> leds_;
+  // The light setting is replaced by the UI thread while the light thread reads it.
+  mutable std::mutex lightSettingLock_;
+  LightSetting lightSetting_;
+  EffectStepList effectSteps_;  // the effect list lock is its own
+  std::mutex lightListLock_;
+  std::vector<LightAreaEntry> lightList_;
+  std::atomic<int> streamingEnabled_{1};
+  std::atomic<int> previewEnabled_{1};
+  EffectState effects_;
+  LightListState lightListState_;
+  CustomPlayerState player_;
+  DeviceLibraries libraries_;
+  int batteryPowered_ = 0;
+  std::atomic<int> powerPollSuspended_{0};
+  DeviceSlot record_;
+  int defaultLightIndex_ = 0;
+  AudioLightSetting audioLight_;
+  std::array<int, 25> spectrum_{};
+  std::array<int, 6> bandLevels_{};
+
+ private:
+  void LightLoop(std::stop_token stop);
+  void NotifyLoop(std::stop_token stop, int slot, link::HidDeviceLink* link);
+
+  MillisecondClock clock_ = SteadyMilliseconds;
+  std::function<void(std::function<void()>)> postToUi_;
+  StoppableWait lightWait_;
+  std::jthread lightThread_;
+  int stepCounter_ = 0;
+  uint32_t lastPassMs_ = 0;
+  bool lastPassValid_ = false;
+  std::atomic<uint64_t> effectStepCount_{0};
+  std::atomic<uint64_t> lightWakeups_{0};
+  struct NotifyWorker {
+    link::HidDeviceLink* link = nullptr;
+    StoppableWait wait;
+    std::jthread thread;
+  };
+  std::array<NotifyWorker, 2> notifyWorkers_;
+};
+
+// The outer and inner function tab a page selects (-1: unchanged).
+struct FunctionTabs {
+  int outer;
+  int inner;
+};
+FunctionTabs FunctionTabsFor(int page, int kind);
+
+}  // namespace tr527
