@@ -1,0 +1,183 @@
+#include "sim/firmware.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "link/command_channel.h"
+
+namespace tr527::sim {
+
+namespace {
+
+using namespace tr527::link;
+
+constexpr size_t kFrameBytes = 64;
+
+uint16_t FrameSum(const uint8_t* frame) {
+  unsigned sum = 0;
+  for (size_t i = 3; i < kFrameBytes; ++i) sum += frame[i];
+  return static_cast<uint16_t>(sum & 0xFFFF);
+}
+
+}  // namespace
+
+Firmware::Firmware(Family family) : family_(family), memories_(FactoryImage(family)) {}
+
+Frame Firmware::MakeReply(const uint8_t* request, size_t length, uint8_t status) {
+  Frame reply{};
+  reply[0] = kFrameReportId;
+  // Echo of command, length and address, as far as the request had them.
+  for (size_t i = 3; i < 7 && i < length; ++i) reply[i] = request[i];
+  reply[7] = status;
+  return reply;
+}
+
+bool Firmware::Handle(LinkKind link, const uint8_t* report, size_t length, Frame* reply) {
+  if (length == 0 || report == nullptr) {
+    ++counters_.ignoredReports;
+    return false;
+  }
+  if (Traits(family_).headsetInterface && report[0] == 0xFF) {
+    if (!HandleLightReport(report, length)) ++counters_.ignoredReports;
+    return false;
+  }
+  if (link == LinkKind::kReceiver && !switchedOn_) {
+    // Nobody behind the receiver: it answers in the device's place.
+    *reply = MakeReply(report, length, kStatusOk);
+    (*reply)[3] = kReceiverAnswer;
+  } else if (length != kFrameBytes || report[0] != kFrameReportId ||
+             FrameSum(report) != (report[1] | report[2] << 8) || report[4] > kFramePayloadSize ||
+             !SupportsCommand(family_, report[3])) {
+    *reply = MakeReply(report, length, kStatusRejectedByte);
+  } else {
+    *reply = MakeReply(report, length, kStatusOk);
+    (*reply)[7] = Execute(report, *reply);
+  }
+  if ((*reply)[7] == kStatusRejectedByte) ++counters_.rejected;
+  ReportChecksum(reply->data());
+  return true;
+}
+
+bool Firmware::HandleLightReport(const uint8_t* report, size_t length) {
+  if (length != kHeadsetLightReportSize) return false;
+  const uint8_t bank = report[1], reg = report[2];
+  if ((bank != 0x22 && bank != 0x44) || reg < 0xAA || reg > 0xAF) return false;
+  std::array<uint8_t, kHeadsetLightReportSize> copy;
+  std::memcpy(copy.data(), report, kHeadsetLightReportSize);
+  headsetRegisters_[static_cast<uint16_t>(bank << 8 | reg)] = copy;
+  ++counters_.headsetReports;
+  return true;
+}
+
+uint8_t Firmware::Execute(const uint8_t* request, Frame& reply) {
+  const uint8_t command = request[3];
+  const size_t length = request[4];
+  const size_t address = request[5] | request[6] << 8;
+  const uint8_t* data = request + kFramePayloadOffset;
+  switch (command) {
+    case CMD_CONFIG_BEGIN:
+      ++counters_.configBegin;
+      return kStatusOk;
+    case CMD_CONFIG_END:
+      ++counters_.configEnd;
+      return kStatusOk;
+    case CMD_LIGHT_CONTROL_ON:
+      ++counters_.lightControlOn;
+      return kStatusOk;
+    case CMD_QUERY_WIRELESS:
+      reply[kFramePayloadOffset] = 0xFF;  // the device itself answers: it is online
+      return kStatusOk;
+    case CMD_READ_DEVICE_INFO:
+      return ReadInto(Memory::kInfo, address, length, reply);
+    case CMD_READ_SETTINGS:
+      return ReadInto(Memory::kSettings, address, length, reply);
+    case CMD_WRITE_SETTINGS:
+      return WriteFrom(Memory::kSettings, address, data, length);
+    case CMD_READ_KEY_TABLE:
+      return ReadInto(Memory::kKeyTable, address, length, reply);
+    case CMD_WRITE_KEY_TABLE:
+      return WriteFrom(Memory::kKeyTable, address, data, length);
+    case CMD_READ_KEY_COLOURS:
+      return ReadInto(Memory::kKeyColours, address, length, reply);
+    case CMD_WRITE_KEY_COLOURS:
+      return WriteFrom(Memory::kKeyColours, address, data, length);
+    case CMD_LIGHT_FRAME:
+      return LightFrameChunk(address, data, length);
+    case CMD_WRITE_MACROS:
+      return WriteFrom(Memory::kMacros, address, data, length);
+    case CMD_WRITE_SHOOT:
+      return WriteFrom(Memory::kShoot, address, data, length);
+    case CMD_READ_POWER:
+      return ReadInto(Memory::kPower, address, length, reply);
+    case CMD_READ_KEY_TABLE_B:
+      return ReadInto(Memory::kLedPositions, address, length, reply);
+    case CMD_WRITE_KEY_TABLE_B:
+      return WriteFrom(Memory::kKeyTableB, address, data, length);
+    default:
+      return kStatusRejectedByte;
+  }
+}
+
+uint8_t Firmware::ReadInto(Memory memory, size_t address, size_t length, Frame& reply) {
+  const auto& bytes = Bytes(memory);
+  if (address > bytes.size() || length > bytes.size() - address) return kStatusRejectedByte;
+  std::copy_n(bytes.begin() + static_cast<ptrdiff_t>(address), length,
+              reply.begin() + kFramePayloadOffset);
+  return kStatusOk;
+}
+
+uint8_t Firmware::WriteFrom(Memory memory, size_t address, const uint8_t* data, size_t length) {
+  return Poke(memory, address, data, length) ? kStatusOk : kStatusRejectedByte;
+}
+
+bool Firmware::Poke(Memory memory, size_t address, const uint8_t* data, size_t length) {
+  auto& bytes = memories_[static_cast<size_t>(memory)];
+  if (address > bytes.size() || length > bytes.size() - address) return false;
+  if (length > 0) std::memcpy(bytes.data() + address, data, length);
+  return true;
+}
+
+uint8_t Firmware::LightFrameChunk(size_t address, const uint8_t* data, size_t length) {
+  auto& frame = memories_[static_cast<size_t>(Memory::kFrame)];
+  if (address > frame.size() || length > frame.size() - address) return kStatusRejectedByte;
+  if (address == 0) {
+    pendingFrame_.assign(frame.size(), 0);
+    pendingNext_ = 0;
+    pendingValid_ = true;
+  }
+  // A frame is shown only when its chunks arrived in order without a gap; a dropped chunk
+  // spoils the frame until the next one starts.
+  if (!pendingValid_ || address != pendingNext_) {
+    pendingValid_ = false;
+    return kStatusOk;
+  }
+  std::memcpy(pendingFrame_.data() + address, data, length);
+  pendingNext_ += length;
+  if (pendingNext_ == frame.size()) {
+    frame.swap(pendingFrame_);
+    pendingValid_ = false;
+    ++counters_.frames;
+  }
+  return kStatusOk;
+}
+
+void Firmware::ApplySlotEvent(uint16_t code) {
+  const uint8_t high = code >> 8;
+  if (high != 0x10 && high != 0x11) return;
+  auto& settings = memories_[static_cast<size_t>(Memory::kSettings)];
+  const uint8_t slot = code & 0xF;
+  settings[0] = slot;
+  if (high != 0x11) return;
+  const uint8_t second = (code >> 4) & 0xF;
+  size_t at = 0;
+  if (family_ == Family::kKeyboard) {
+    at = slot * 33u + 17;  // second slot value
+  } else if (family_ == Family::kMouse) {
+    at = slot * 128u + 12;  // active sensitivity stage
+  } else {
+    return;
+  }
+  if (at < settings.size()) settings[at] = second;
+}
+
+}  // namespace tr527::sim
