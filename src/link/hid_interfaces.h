@@ -30,7 +30,10 @@ std::string VirtualBusFolder();
 // Lists the present interfaces of the active backend; false when the list itself cannot
 // be obtained.
 bool ListHidInterfaces(std::vector<HidInterfaceInfo>& out, std::string* error);
-bool ListHidrawInterfaces(std::vector<HidInterfaceInfo>& out, std::string* error);
+// `sysfsRoot`: "" for the live system through udev; otherwise a tree laid out like /sys
+// (ROOT/class/hidraw/NAME links to the class device folders), whose nodes are ROOT/dev/NAME.
+bool ListHidrawInterfaces(std::vector<HidInterfaceInfo>& out, std::string* error,
+                          const std::string& sysfsRoot = "");
 bool ListVirtualBusInterfaces(const std::string& folder, std::vector<HidInterfaceInfo>& out,
                               std::string* error);
 

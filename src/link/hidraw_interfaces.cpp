@@ -1,14 +1,18 @@
-// hidraw nodes through libudev: identity from the parent HID device, the USB interface
-// number from the usb_interface above it, the report descriptor from sysfs.
+// hidraw nodes: listed through libudev, described from sysfs (identity from the parent HID
+// device, the USB interface number and version from the USB folders above it, the report
+// descriptor from the HID device). A sysfs root other than /sys serves tests.
 #include <libudev.h>
 #include <linux/hidraw.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 
 #include "base/atomic_file.h"
@@ -19,19 +23,41 @@ namespace tr527::link {
 
 namespace {
 
+namespace fs = std::filesystem;
+
 struct UdevDeleter {
   void operator()(udev* u) const { udev_unref(u); }
   void operator()(udev_enumerate* e) const { udev_enumerate_unref(e); }
-  void operator()(udev_device* d) const { udev_device_unref(d); }
 };
 template <typename T>
 using UdevPtr = std::unique_ptr<T, UdevDeleter>;
 
-// HID_ID=0003:0000320F:0000505B
-bool ParseHidId(const char* text, HidInterfaceInfo& info) {
-  if (text == nullptr) return false;
+// A small sysfs attribute (one line of text); "" when missing.
+std::string Attribute(const fs::path& file) {
+  std::string text;
+  if (!ReadWholeFile(file.string(), text) || text.size() > 4096) return {};
+  while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+  return text;
+}
+
+bool Hex(const std::string& text, unsigned long limit, unsigned long* value) {
+  if (text.empty()) return false;
+  char* rest = nullptr;
+  errno = 0;
+  const unsigned long v = std::strtoul(text.c_str(), &rest, 16);
+  if (errno != 0 || rest == text.c_str() || *rest != '\0' || v > limit) return false;
+  *value = v;
+  return true;
+}
+
+// HID_ID=0003:0000320F:0000505B in the HID device's uevent.
+bool ParseHidId(const std::string& uevent, HidInterfaceInfo& info) {
+  const size_t at = uevent.find("HID_ID=");
+  if (at == std::string::npos) return false;
   unsigned bus = 0, vendor = 0, product = 0;
-  if (std::sscanf(text, "%x:%x:%x", &bus, &vendor, &product) != 3) return false;
+  if (std::sscanf(uevent.c_str() + at + 7, "%x:%x:%x", &bus, &vendor, &product) != 3) {
+    return false;
+  }
   if (bus > 0xFFFF || vendor > 0xFFFF || product > 0xFFFF) return false;
   info.busType = static_cast<uint16_t>(bus);
   info.vendorId = static_cast<uint16_t>(vendor);
@@ -39,55 +65,69 @@ bool ParseHidId(const char* text, HidInterfaceInfo& info) {
   return true;
 }
 
-unsigned long HexAttribute(udev_device* device, const char* name, unsigned long fallback) {
-  const char* value = device ? udev_device_get_sysattr_value(device, name) : nullptr;
-  if (value == nullptr) return fallback;
-  char* rest = nullptr;
-  errno = 0;
-  const unsigned long number = std::strtoul(value, &rest, 16);
-  return (errno != 0 || rest == value) ? fallback : number;
-}
-
-// The USB interface number and device version above a hidraw node.
-void ReadUsbParents(udev_device* hidraw, HidInterfaceInfo& info) {
-  udev_device* usbInterface =
-      udev_device_get_parent_with_subsystem_devtype(hidraw, "usb", "usb_interface");
-  if (usbInterface != nullptr) {
-    const unsigned long number = HexAttribute(usbInterface, "bInterfaceNumber", 0x100);
-    if (number <= 0xFF) info.interfaceNumber = static_cast<int>(number);
-  }
-  udev_device* usbDevice =
-      udev_device_get_parent_with_subsystem_devtype(hidraw, "usb", "usb_device");
-  const unsigned long version = HexAttribute(usbDevice, "bcdDevice", 0);
-  if (version <= 0xFFFF) info.versionNumber = static_cast<uint16_t>(version);
-}
-
-void DescribeNode(udev_device* hidraw, HidInterfaceInfo& info) {
-  const char* node = udev_device_get_devnode(hidraw);
-  info.node = node ? node : "";
-  udev_device* hid = udev_device_get_parent_with_subsystem_devtype(hidraw, "hid", nullptr);
-  if (hid == nullptr || !ParseHidId(udev_device_get_property_value(hid, "HID_ID"), info)) {
+// `hidrawFolder` is the class device folder (…/hidraw/hidrawN or a link to it).
+void DescribeFromSysfs(const fs::path& hidrawFolder, HidInterfaceInfo& info, bool identity,
+                       bool descriptor) {
+  std::error_code ec;
+  const fs::path hid = fs::canonical(hidrawFolder / "device", ec);
+  if (ec) {
     info.problem = "no HID parent";
     return;
   }
-  ReadUsbParents(hidraw, info);
-  std::string descriptor;
-  const char* syspath = udev_device_get_syspath(hid);
-  if (syspath == nullptr ||
-      !ReadWholeFile(std::string(syspath) + "/report_descriptor", descriptor) ||
-      descriptor.empty() || descriptor.size() > kHidMaxDescriptorSize) {
-    info.problem = "unreadable report descriptor";
+  std::string uevent;
+  if (identity && (!ReadWholeFile((hid / "uevent").string(), uevent) || uevent.size() > 65536 ||
+                   !ParseHidId(uevent, info))) {
+    info.problem = "no HID identity";
     return;
   }
-  info.descriptor.assign(descriptor.begin(), descriptor.end());
-  info.valid = !info.node.empty();
-  if (!info.valid) info.problem = "no device node";
+  // USB: the HID device sits in a usb_interface folder, inside the usb_device folder.
+  const fs::path usbInterface = hid.parent_path();
+  unsigned long number = 0;
+  if (Hex(Attribute(usbInterface / "bInterfaceNumber"), 0xFF, &number)) {
+    info.interfaceNumber = static_cast<int>(number);
+    unsigned long version = 0;
+    if (Hex(Attribute(usbInterface.parent_path() / "bcdDevice"), 0xFFFF, &version)) {
+      info.versionNumber = static_cast<uint16_t>(version);
+    }
+  }
+  if (descriptor) {
+    std::string bytes;
+    if (!ReadWholeFile((hid / "report_descriptor").string(), bytes) || bytes.empty() ||
+        bytes.size() > kHidMaxDescriptorSize) {
+      info.problem = "unreadable report descriptor";
+      return;
+    }
+    info.descriptor.assign(bytes.begin(), bytes.end());
+  }
+  info.valid = true;
+}
+
+bool ListFromSysfsRoot(const std::string& root, std::vector<HidInterfaceInfo>& out,
+                       std::string* error) {
+  std::error_code ec;
+  fs::directory_iterator it(fs::path(root) / "class" / "hidraw", ec);
+  if (ec) {
+    if (error) *error = "cannot list " + root + "/class/hidraw: " + ec.message();
+    return false;
+  }
+  std::vector<fs::path> nodes;
+  for (const auto& entry : it) nodes.push_back(entry.path());
+  std::sort(nodes.begin(), nodes.end());
+  for (const fs::path& folder : nodes) {
+    HidInterfaceInfo info;
+    info.node = (fs::path(root) / "dev" / folder.filename()).string();
+    DescribeFromSysfs(folder, info, true, true);
+    out.push_back(std::move(info));
+  }
+  return true;
 }
 
 }  // namespace
 
-bool ListHidrawInterfaces(std::vector<HidInterfaceInfo>& out, std::string* error) {
+bool ListHidrawInterfaces(std::vector<HidInterfaceInfo>& out, std::string* error,
+                          const std::string& sysfsRoot) {
   out.clear();
+  if (!sysfsRoot.empty()) return ListFromSysfsRoot(sysfsRoot, out, error);
   UdevPtr<udev> context(udev_new());
   if (!context) {
     if (error) *error = "udev_new failed";
@@ -101,14 +141,11 @@ bool ListHidrawInterfaces(std::vector<HidInterfaceInfo>& out, std::string* error
   }
   udev_list_entry* entry = nullptr;
   udev_list_entry_foreach(entry, udev_enumerate_get_list_entry(enumerate.get())) {
-    const char* syspath = udev_list_entry_get_name(entry);
+    const fs::path syspath = udev_list_entry_get_name(entry);
     HidInterfaceInfo info;
-    UdevPtr<udev_device> device(udev_device_new_from_syspath(context.get(), syspath));
-    if (!device) {
-      info.problem = "vanished";  // unplugged while we were looking
-    } else {
-      DescribeNode(device.get(), info);
-    }
+    // The kernel names the node after the class device.
+    info.node = "/dev/" + syspath.filename().string();
+    DescribeFromSysfs(syspath, info, true, true);
     out.push_back(std::move(info));
   }
   return true;
@@ -139,12 +176,16 @@ bool ReadHidrawInterface(int fd, const std::string& node, HidInterfaceInfo& info
     return false;
   }
   info.descriptor.assign(raw->value, raw->value + size);
-  // Version and interface number are not in the ioctls; udev has them.
+  // Version and interface number are not in the ioctls; sysfs has them.
   struct stat st {};
-  UdevPtr<udev> context(udev_new());
-  if (context && fstat(fd, &st) == 0 && S_ISCHR(st.st_mode)) {
-    UdevPtr<udev_device> device(udev_device_new_from_devnum(context.get(), 'c', st.st_rdev));
-    if (device) ReadUsbParents(device.get(), info);
+  if (fstat(fd, &st) == 0 && S_ISCHR(st.st_mode)) {
+    char folder[64];
+    std::snprintf(folder, sizeof folder, "/sys/dev/char/%u:%u", major(st.st_rdev),
+                  minor(st.st_rdev));
+    HidInterfaceInfo usb;
+    DescribeFromSysfs(folder, usb, false, false);
+    info.interfaceNumber = usb.interfaceNumber;
+    info.versionNumber = usb.versionNumber;
   }
   info.valid = true;
   return true;
