@@ -72,6 +72,7 @@ void WriteKeyList(Json::Value& tree, const std::vector<KeyRecord>& keys) {
 bool CBasicProfiledata::Save() { return SaveDeviceData(tree_, profilePath_); }
 
 bool CBasicProfiledata::SaveDeviceData(const Json::Value& tree, const std::string& path) {
+  if (path.empty()) return false;
   Json::Value root;
   if (!ReadProfileRoot(path, root)) return false;
   json::Element(json::ArrayMember(root, "Device"), 0) = tree;
@@ -96,16 +97,16 @@ void CBasicProfiledata::SetDefaultProfilePath(const std::string& path) {
 
 Json::Value CBasicProfiledata::LoadTree(const std::string& path, Json::Value& tree) {
   Json::Value root;
-  if (!ReadProfileRoot(path, root)) {
-    // Unreadable and impossible to move aside: use zero settings, leave the file alone.
-    tree = Json::Value();
-    return tree;
-  }
-  tree = FirstDeviceElement(root);
+  // Without a usable file (no path, or an unreadable file that could not be moved aside)
+  // the factory settings are used in memory and nothing is written.
+  const bool writable = !path.empty() && ReadProfileRoot(path, root);
+  tree = writable ? FirstDeviceElement(root) : Json::Value();
   if (tree.isNull()) {
     tree = FirstDeviceElement(ReadJsonDocument(defaultProfilePath_));
-    json::Element(json::ArrayMember(root, "Device"), 0) = tree;
-    WriteDocument(root, path);
+    if (writable) {
+      json::Element(json::ArrayMember(root, "Device"), 0) = tree;
+      WriteDocument(root, path);
+    }
   }
   return tree;
 }

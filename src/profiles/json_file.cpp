@@ -29,6 +29,9 @@ std::string readjsonFile(const std::string& path) {
   std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
   DebugPrintf("readjsonFile 错误吗：：%d\n", errno);
   if (!file) return {};
+  // Only regular files: a folder or a device has no size to trust.
+  struct stat st {};
+  if (::fstat(fileno(file.get()), &st) != 0 || !S_ISREG(st.st_mode)) return {};
   if (std::fseek(file.get(), 0, SEEK_END) != 0) return {};
   const long size = std::ftell(file.get());
   if (size <= 0 || std::fseek(file.get(), 0, SEEK_SET) != 0) return {};

@@ -1,0 +1,185 @@
+// Folders, the name lists of a device, and the factory data we ship.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "profile_fixture.h"
+#include "profiles/device_libraries.h"
+#include "profiles/hs6533_profiledata.h"
+#include "profiles/keyboard_profiledata.h"
+#include "profiles/mouse_profiledata.h"
+#include "profiles/profile_paths.h"
+
+namespace tr527::testing {
+namespace {
+
+using ConfigFiles = ProfileFixture;
+
+TEST_F(ConfigFiles, ComputingPathsCreatesTheUserFolders) {
+  ASSERT_FALSE(fs::exists(Path("data")));
+  CMouseProfiledata doc;
+  ResolveProfilePaths(doc, "mouse", "{1234}");
+  const std::string folder = Path("data/TR-527 Keyboard/mouse/");
+  EXPECT_TRUE(fs::is_directory(folder));
+  EXPECT_EQ(doc.GetProfilePath(), folder + "{1234}.Json");
+  EXPECT_EQ(doc.GetConfigPath(), folder + "tavik_light.config");
+  EXPECT_EQ(GetFactoryProfilePath("HD"), Path("program/DefaultData/HD.Json"));
+
+  ResolveProfilePaths(doc, "mouse", "");
+  EXPECT_EQ(doc.GetProfilePath(), folder + ".Json");
+}
+
+class Libraries : public ProfileFixture {
+ protected:
+  void SetUp() override {
+    ProfileFixture::SetUp();
+    Write(DefaultData("default_light.json"), R"({
+      "DefaultLightName":[[{"LightName":"k0","visible":true,"value":0}],null,
+                          [{"LightName":"p0","visible":false,"value":7},{"LightName":"p1","visible":1,"value":9}]],
+      "AreaLightName":[[{"LightName":"ka"}],[{"LightName":"ma"}],[{"LightName":"pa"}]]})");
+    Write(Path("user/tavik_light.config"),
+          R"({"LightInfo":[[],[],[{"LightName":"mine","Guid":"x"}]]})");
+    Write(Path("user/macro.config"), R"({"MacroInfo":[{"MacroName":"m1"},{"MacroName":"m2"}]})");
+  }
+  void Load(int index, const char* macroFile = kMacroConfigFile) {
+    LoadLibraries(lists_, Path("user/"), DefaultData(""), index, macroFile);
+  }
+  DeviceLibraries lists_;
+};
+
+TEST_F(Libraries, IndexSelectsTheModelInEveryFile) {
+  Load(2);
+  EXPECT_EQ(lists_.defaultLightNames, (std::vector<std::string>{"p0", "p1"}));
+  EXPECT_EQ(lists_.defaultLightVisible, (std::vector<uint8_t>{0, 1}));
+  EXPECT_EQ(lists_.defaultLightValues, (std::vector<int32_t>{7, 9}));
+  EXPECT_EQ(lists_.areaLightNames, (std::vector<std::string>{"pa"}));
+  EXPECT_EQ(lists_.userLightNames, (std::vector<std::string>{"mine"}));
+  EXPECT_EQ(lists_.macroNames, (std::vector<std::string>{"m1", "m2"}));
+}
+
+TEST_F(Libraries, MissingSourcesKeepTheirListsExceptMacroNames) {
+  Load(2);
+  Load(1, kTavikMacroConfigFile);  // null default-light entry, no mousepad macro file
+  EXPECT_EQ(lists_.defaultLightNames, (std::vector<std::string>{"p0", "p1"}));
+  EXPECT_EQ(lists_.areaLightNames, (std::vector<std::string>{"ma"}));
+  EXPECT_TRUE(lists_.userLightNames.empty());
+  EXPECT_TRUE(lists_.macroNames.empty());
+
+  fs::remove(DefaultData("default_light.json"));
+  fs::remove(Path("user/tavik_light.config"));
+  Load(0);
+  EXPECT_EQ(lists_.defaultLightNames, (std::vector<std::string>{"p0", "p1"}));
+  EXPECT_EQ(lists_.areaLightNames, (std::vector<std::string>{"ma"}));
+  Load(-1);
+  Load(1000);
+  EXPECT_EQ(lists_.defaultLightValues, (std::vector<int32_t>{7, 9}));
+}
+
+// The factory data: loadable, complete for each family, in the shapes the readers expect.
+TEST(FactoryData, ProfilesCarryEverySectionOfTheirFamily) {
+  const std::string folder = std::string(TR527_SOURCE_DIR) + "/DefaultData/";
+  const struct {
+    const char* file;
+    size_t leds;
+    size_t keys;
+    std::vector<const char*> sections;
+  } families[] = {
+      {"mouse.Json",
+       15,
+       11,
+       {"LightInfo", "LightList", "KeyList", "DPIStages", "SystemStages", "ReportStages",
+        "CorrectInfo"}},
+      {"keyboard.Json",
+       170,
+       170,
+       {"LightInfo", "LightList", "AudioLightInfo", "KeyList", "SystemStages", "CustomLightMode"}},
+      {"MousePad.Json", 15, 0, {"LightInfo", "LightList"}},
+      {"HD.Json",
+       13,
+       0,
+       {"LightInfo", "LightList", "SystemSetStages", "EQHzValueInfo", "CustomEQNameInfo",
+        "CustomEQHzValueInfo"}},
+  };
+  for (const auto& f : families) {
+    SCOPED_TRACE(f.file);
+    const std::string text = [&] {
+      std::string t;
+      EXPECT_TRUE(ReadWholeFile(folder + f.file, t));
+      return t;
+    }();
+    Json::Value root;
+    ASSERT_TRUE(ParseJsonText(text, root));
+    EXPECT_EQ(StyledJsonText(root), text);
+    const Json::Value& device = root["Device"][0];
+    for (const char* s : f.sections) EXPECT_TRUE(device.isMember(s)) << s;
+    EXPECT_EQ(device.size(), f.sections.size());
+    CBasicProfiledata doc;
+    doc.SetDefaultProfilePath(folder + f.file);
+    doc.LoadPeerData("/nonexistent/folder/p.Json");  // the factory tree, nothing written
+    EXPECT_EQ(doc.PeerTree(), device);
+    EXPECT_EQ(device["LightList"].size(), f.leds);
+    EXPECT_EQ(device.get("KeyList", Json::arrayValue).size(), f.keys);
+  }
+}
+
+TEST(FactoryData, KeyListsHoldTheFactoryAssignments) {
+  const std::string folder = std::string(TR527_SOURCE_DIR) + "/DefaultData/";
+  CKeyboardProfiledata keyboard;
+  keyboard.SetDefaultProfilePath(folder + "keyboard.Json");
+  keyboard.LoadPeerData("/nonexistent/folder/p.Json");
+  const std::vector<KeyRecord> keys = keyboard.GetPeerKeyList();
+  ASSERT_EQ(keys.size(), 170u);
+  const struct {
+    size_t key;
+    KeyAssignment a;
+  } rows[] = {{0, {0x20, 0, 0x29}},   {16, {0xA0, 0x1B, 0}},  {84, {0x20, 0x02, 0}},
+              {110, {0xA0, 0x01, 0}}, {120, {0xD0, 0xA2, 1}}, {124, {0xD0, 0xA2, 5}},
+              {125, {0x20, 0x80, 0}}, {169, {0x20, 0, 0}}};
+  for (const auto& r : rows) {
+    EXPECT_EQ(keys[r.key].defaultAssignment, r.a) << r.key;
+    EXPECT_FALSE(keys[r.key].IsChanged()) << r.key;
+  }
+
+  CMouseProfiledata mouse;
+  mouse.SetDefaultProfilePath(folder + "mouse.Json");
+  mouse.LoadPeerData("/nonexistent/folder/p.Json");
+  const std::vector<KeyRecord> buttons = mouse.GetPeerKeyList();
+  ASSERT_EQ(buttons.size(), 11u);
+  EXPECT_EQ(buttons[9].defaultAssignment, (KeyAssignment{0x16, 0x90, 0x01}));
+  EXPECT_EQ(buttons[10].defaultAssignment, (KeyAssignment{0x14, 0x78, 0x02}));
+}
+
+TEST(FactoryData, DefaultLightModesPerModel) {
+  const std::string folder = std::string(TR527_SOURCE_DIR) + "/DefaultData/";
+  DeviceLibraries lists;
+  // keyboard 0 (entry 0 and modes 1-30), mouse 1, mousepad 2, headset 3
+  const size_t counts[] = {31, 11, 9, 9};
+  for (int model = 0; model < 4; ++model) {
+    LoadLibraries(lists, "/nonexistent/", folder, model, kMacroConfigFile);
+    ASSERT_EQ(lists.defaultLightNames.size(), counts[model]) << model;
+    std::set<std::string> names(lists.defaultLightNames.begin(), lists.defaultLightNames.end());
+    EXPECT_EQ(names.size(), counts[model]) << model;
+    for (size_t i = 0; i < lists.defaultLightValues.size(); ++i)
+      EXPECT_EQ(lists.defaultLightValues[i], static_cast<int32_t>(i)) << model;
+    EXPECT_FALSE(lists.areaLightNames.empty()) << model;
+  }
+}
+
+TEST(FactoryData, MusicStylesAndPalette) {
+  const std::string folder = std::string(TR527_SOURCE_DIR) + "/DefaultData/";
+  const Json::Value styles =
+      ReadJsonDocument(folder + "AudioFile.json")["Device"]["AudioLightInfo"];
+  for (int s = 0; s < 4; ++s) {
+    EXPECT_FALSE(styles["nStyleName" + std::to_string(s + 1)].asString().empty());
+    for (const char* c : {"R", "G", "B"})
+      EXPECT_LE(styles[std::string("nStyle") + c + std::to_string(s)].asInt(), 9);
+  }
+  const Json::Value palette =
+      ReadJsonDocument(folder + "color_option_info.config")["coloroptioninfo"];
+  ASSERT_EQ(palette["palletDialogcoloroption"].size(), 20u);
+  EXPECT_EQ(palette["palletDialogcoloroption"][0]["color"].asString(), "FFFF0000");
+  EXPECT_EQ(palette["palletDialogcollectcoloroption"].size(), 20u);
+}
+
+}  // namespace
+}  // namespace tr527::testing
