@@ -195,13 +195,14 @@ void CMainWnd::OnGameEvent(const QString& name, int variant, int lightMode) {
   if (hub_->ApplyTemporaryLightMode(lightMode)) SetTimer(this, kTimerGameLight, 5000);
 }
 
-void CMainWnd::OnSlotArrived(int slot) {
+bool CMainWnd::OnSlotArrived(int slot) {
   if (!accepting_) {
     heldSlotEvents_.append({true, slot});
-    return;
+    return true;
   }
-  if (hub_) hub_->OnDeviceArrived(slot);
+  const bool handled = !hub_ || hub_->OnDeviceArrived(slot);
   UpdateNoDeviceHint();
+  return handled;
 }
 
 void CMainWnd::OnSlotRemoved(int slot) {

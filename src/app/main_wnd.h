@@ -59,7 +59,8 @@ class CMainWnd : public ui::SkinWindow {
   void OnTimer(int id);
 
   // Device slots from the scan; while suspended they wait for the resume.
-  void OnSlotArrived(int slot);
+  // False when the device's command link could not be opened (the scan retries later).
+  bool OnSlotArrived(int slot);
   void OnSlotRemoved(int slot);
   void OnSuspend();
   void OnResume();

@@ -26,8 +26,9 @@ class DeviceHub {
 
   virtual bool AnyDeviceVisible() const = 0;
 
-  // Slot index of the catalogue.
-  virtual void OnDeviceArrived(int slot) = 0;
+  // Slot index of the catalogue. Arrival answers false when the device's command link
+  // could not be opened (the scan frees the slot and tries again later).
+  virtual bool OnDeviceArrived(int slot) = 0;
   virtual void OnDeviceRemoved(int slot) = 0;
 };
 

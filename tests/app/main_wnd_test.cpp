@@ -37,7 +37,10 @@ class FakeHub : public DeviceHub {
   void RestoreOwnLightMode() override { calls.push_back("restore"); }
   void FeedBandLevels(const int*, int) override {}
   bool AnyDeviceVisible() const override { return visible; }
-  void OnDeviceArrived(int slot) override { calls.push_back("arrived " + std::to_string(slot)); }
+  bool OnDeviceArrived(int slot) override {
+    calls.push_back("arrived " + std::to_string(slot));
+    return true;
+  }
   void OnDeviceRemoved(int slot) override { calls.push_back("removed " + std::to_string(slot)); }
 };
 
