@@ -51,7 +51,7 @@ void Common(CBasicProfiledata& doc) {
   doc.SetKeyList(doc.GetKeyList());
   doc.GetPeerKeyList();
   doc.LoadConfig(doc.GetConfigPath());
-  for (int select : {0, 1, light.SelectItem}) {
+  for (int select : {0, 1, int{light.SelectItem}}) {
     light.SelectItem = static_cast<uint8_t>(select);
     doc.SetLightInfo(light);
     doc.GetCustomLightEffects();
