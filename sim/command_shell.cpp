@@ -17,7 +17,7 @@ constexpr const char* kHelp =
     "ok commands: plug NAME, unplug NAME, cable NAME on|off, receiver NAME on|off, "
     "switch NAME on|off, notify NAME CODE [cable|receiver], "
     "fault NAME busy|rejected|silent|delay=MS|foreign|other [COUNT] [COMMAND], "
-    "fault NAME clear, power NAME LEVEL STATE [PHONE], dump NAME [MEMORY|registers], quit";
+    "fault NAME clear, power NAME LEVEL STATE [PHONE], dump NAME [MEMORY|registers|trace], quit";
 
 std::vector<std::string_view> Split(std::string_view line) {
   std::vector<std::string_view> words;
@@ -67,6 +67,18 @@ std::string HexBytes(const std::vector<uint8_t>& bytes) {
     std::snprintf(text, sizeof text, "%02x", bytes[i]);
     if (i > 0) out += ' ';
     out += text;
+  }
+  return out;
+}
+
+std::string DescribeTrace(const std::vector<TraceEntry>& trace) {
+  static constexpr size_t kShown = 8;
+  std::string out = std::to_string(trace.size());
+  for (size_t i = trace.size() > kShown ? trace.size() - kShown : 0; i < trace.size(); ++i) {
+    const TraceEntry& e = trace[i];
+    static constexpr const char* kKinds[] = {"request", "reply", "notify"};
+    out += " | " + std::to_string(e.time.count()) + "ms " + std::string(LinkName(e.link)) + " " +
+           kKinds[static_cast<size_t>(e.kind)] + " " + HexBytes(e.bytes);
   }
   return out;
 }
@@ -202,6 +214,7 @@ std::string CommandShell::Execute(std::string_view line) {
   }
   if (verb == "dump" && (words.size() == 2 || words.size() == 3)) {
     if (words.size() == 2) return DescribeDevice(device);
+    if (words[2] == "trace") return "ok " + name + " trace " + DescribeTrace(device.Trace());
     if (words[2] == "registers") {
       std::string out = "ok " + name + " registers";
       for (const auto& [key, report] : device.HeadsetRegisters()) {
@@ -214,7 +227,7 @@ std::string CommandShell::Execute(std::string_view line) {
     if (!memory) {
       return Error(
           "MEMORY: info, keytable, keytable_b, leds, settings, colours, macros, "
-          "shoot, power, frame, registers");
+          "shoot, power, frame, registers, trace");
     }
     const auto bytes = device.Bytes(*memory);
     if (bytes.empty()) return Error(name + " has no " + std::string(words[2]));

@@ -6,7 +6,7 @@
 //   notify NAME CODE [cable|receiver]
 //   fault NAME KIND [COUNT] [COMMAND] | fault NAME clear
 //   power NAME LEVEL STATE [PHONE]
-//   dump NAME [MEMORY|registers]
+//   dump NAME [MEMORY|registers|trace]
 //   help | quit
 
 #include <string>
@@ -34,6 +34,8 @@ class CommandShell {
 
 // "ok keyboard cable=plugged receiver=absent switch=on slot=0 ...".
 std::string DescribeDevice(SimDevice& device);
+// The number of entries, then the last few: "12ms cable request 04 01 ...".
+std::string DescribeTrace(const std::vector<TraceEntry>& trace);
 // Space-separated hex bytes.
 std::string HexBytes(const std::vector<uint8_t>& bytes);
 

@@ -69,6 +69,20 @@ TEST_F(BehaviourTest, FaultForOneCommandLeavesOthersAlone) {
   EXPECT_EQ(channel->ConfigBegin(), kCommandOk);
   EXPECT_EQ(channel->ConfigEnd(), ERR_DEVICE_BUSY);
   EXPECT_EQ(channel->ConfigEnd(), kCommandOk);
+
+  const auto trace = keyboard.Trace();
+  ASSERT_EQ(trace.size(), 10u) << "five requests and their replies";
+  const uint8_t statuses[] = {0, kStatusBusyByte, 0, kStatusBusyByte, 0};
+  for (size_t i = 0; i < 5; ++i) {
+    const TraceEntry& request = trace[2 * i];
+    const TraceEntry& reply = trace[2 * i + 1];
+    EXPECT_EQ(request.kind, TraceKind::kRequest);
+    EXPECT_GT(request.connection, 0);
+    EXPECT_EQ(reply.kind, TraceKind::kReply);
+    ASSERT_EQ(reply.bytes.size(), 64u);
+    EXPECT_EQ(reply.bytes[3], request.bytes[3]);
+    EXPECT_EQ(reply.bytes[7], statuses[i]) << i;
+  }
 }
 
 TEST_F(BehaviourTest, SwitchedOffDeviceBehindItsReceiver) {
