@@ -225,7 +225,12 @@ void CMainWnd::OnResume() {
   // What changed while asleep is applied now, in order, so a device that went away is
   // closed and one that came is opened.
   const auto held = std::exchange(heldSlotEvents_, {});
-  for (const auto& [arrived, slot] : held) arrived ? OnSlotArrived(slot) : OnSlotRemoved(slot);
+  for (const auto& [arrived, slot] : held) {
+    if (arrived)
+      OnSlotArrived(slot);
+    else
+      OnSlotRemoved(slot);
+  }
 }
 
 void CMainWnd::UpdateNoDeviceHint() {
