@@ -103,6 +103,27 @@ TEST_F(BehaviourTest, SwitchedOffDeviceBehindItsReceiver) {
   EXPECT_EQ(wireless->ConfigBegin(), kCommandOk);
 }
 
+TEST_F(BehaviourTest, OddReportsOnTheBusAreRefusedAndTheDeviceGoesOn) {
+  ASSERT_TRUE(sim_.Plug(Family::kKeyboard, LinkChoice::kCable));
+  SimDevice& keyboard = sim_.device(Family::kKeyboard);
+  HidDeviceLink raw;
+  ASSERT_EQ(raw.Open(InterfacePath(keyboard, LinkKind::kCable, 4), true, true), 1);
+  size_t n = 0;
+  const std::vector<uint8_t> huge(1000, 0x04);
+  EXPECT_EQ(raw.WriteReport(huge.data(), huge.size(), &n, 1000), 1);
+  const uint8_t shortFrame[5] = {0x04, 0x01, 0x00, 0x01, 0x00};
+  EXPECT_EQ(raw.WriteReport(shortFrame, sizeof shortFrame, &n, 1000), 1);
+  uint8_t reply[64] = {};
+  ASSERT_EQ(raw.ReadReport(reply, sizeof reply, &n, 1000), 1) << "only the short one answered";
+  EXPECT_EQ(reply[3], 0x01);
+  EXPECT_EQ(reply[7], kStatusRejectedByte);
+  EXPECT_EQ(raw.ReadReport(reply, sizeof reply, &n, 100), 0);
+  raw.Close();
+  auto channel = OpenChannel(keyboard, LinkKind::kCable);
+  ASSERT_TRUE(channel);
+  EXPECT_EQ(channel->ConfigBegin(), kCommandOk);
+}
+
 std::vector<std::string> Enumerate() {
   HidDeviceLink scan;
   std::vector<std::string> paths;
