@@ -185,10 +185,11 @@ TEST(CommandTransact, EchoCheck) {
   }
 }
 
-TEST(CommandTransact, ShortReplyLeavesNoStaleBytes) {
+TEST(CommandTransact, ReplyBufferSizesAndShortReports) {
   ScriptedChannel s;
   s.wired->responder = [](const Frame& f) -> std::optional<Frame> {
-    return Reply(f[3], 0, {1, 2, 3});
+    std::vector<uint8_t> payload(56, 0xAB);
+    return Reply(f[3], 0, payload);
   };
   uint8_t request[kFrameSize] = {4, 0, 0, 0x05};
   uint8_t reply[100];
@@ -197,12 +198,18 @@ TEST(CommandTransact, ShortReplyLeavesNoStaleBytes) {
   // A reply buffer larger than a frame gets the frame and zeros behind it.
   EXPECT_EQ(s.channel->Transact(request, 64, reply, sizeof reply, &read), 1);
   EXPECT_EQ(read, kFrameSize);
-  EXPECT_EQ(reply[8], 1);
+  EXPECT_EQ(reply[63], 0xAB);
   EXPECT_EQ(reply[99], 0);
   // A reply buffer smaller than a frame is not overrun.
   uint8_t small[4];
   EXPECT_EQ(s.channel->Transact(request, 64, small, sizeof small, &read), 1);
   EXPECT_EQ(small[3], 0x05);
+  // A short report: what did not come reads as zero, never as leftovers.
+  s.wired->reportLength = 10;
+  EXPECT_EQ(s.channel->Transact(request, 64, reply, kFrameSize, &read), 1);
+  EXPECT_EQ(read, 10u);
+  EXPECT_EQ(reply[9], 0xAB);
+  EXPECT_TRUE(std::all_of(reply + 10, reply + kFrameSize, [](uint8_t b) { return b == 0; }));
 }
 
 TEST(CommandTransact, DumpsRequestAndReplyInTwoLines) {

@@ -74,7 +74,7 @@ class ScriptedLink : public HidDeviceLink {
     if (replies_.empty()) return 0;
     const Frame f = replies_.front();
     replies_.pop_front();
-    const size_t n = std::min(length, f.size());
+    const size_t n = std::min({length, f.size(), reportLength});
     std::memcpy(buffer, f.data(), n);
     *transferred = n;
     return 1;
@@ -91,6 +91,7 @@ class ScriptedLink : public HidDeviceLink {
   Responder responder;
   int writeResult = 1;
   bool record = true;
+  size_t reportLength = kFrameSize;  // bytes each read delivers
   bool blocking = false;  // wait for a reply up to the time-out instead of failing at once
   int lastWriteTimeout = 0;
   int lastReadTimeout = 0;
