@@ -141,8 +141,10 @@ TEST_F(BehaviourTest, PlugAndUnplugShowInTheNextScan) {
   SimDevice& keyboard = sim_.device(Family::kKeyboard);
   const std::string cable = InterfacePath(keyboard, LinkKind::kCable, 4);
   const std::string receiver = InterfacePath(keyboard, LinkKind::kReceiver, 4);
+  const auto plugged = Clock::now();
   ASSERT_TRUE(sim_.Plug(Family::kKeyboard, LinkChoice::kCable));
   auto paths = Enumerate();
+  EXPECT_LT(Clock::now() - plugged, std::chrono::milliseconds(100)) << "within one scan cycle";
   EXPECT_TRUE(Listed(paths, cable));
   EXPECT_FALSE(Listed(paths, receiver));
 
@@ -167,6 +169,24 @@ TEST_F(BehaviourTest, PlugAndUnplugShowInTheNextScan) {
   EXPECT_TRUE(Listed(paths, receiver));
   sim_.UnplugAll();
   EXPECT_TRUE(Enumerate().empty());
+}
+
+TEST_F(BehaviourTest, UnplugDoesNotWaitForADelayedReply) {
+  ASSERT_TRUE(sim_.Plug(Family::kMouse, LinkChoice::kCable));
+  SimDevice& mouse = sim_.device(Family::kMouse);
+  mouse.AddFault(*ParseFaultKind("delay=5000"));
+  HidDeviceLink raw;
+  ASSERT_EQ(raw.Open(InterfacePath(mouse, LinkKind::kCable, 4), true, true), 1);
+  uint8_t begin[64] = {0x04, 0x01, 0x00, 0x01};
+  size_t n = 0;
+  ASSERT_EQ(raw.WriteReport(begin, sizeof begin, &n, 1000), 1);
+  ASSERT_TRUE(mouse.WaitUntil([](const Firmware& fw) { return fw.counters().configBegin == 1; },
+                              std::chrono::seconds(2)));
+  const auto start = Clock::now();
+  mouse.Unplug(LinkKind::kCable);
+  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(200));
+  uint8_t reply[64];
+  EXPECT_EQ(raw.ReadReport(reply, sizeof reply, &n, 1000), 0) << "hung up, no reply";
 }
 
 TEST_F(BehaviourTest, NotificationsDecodeIntoTheirCodes) {
