@@ -159,7 +159,7 @@ std::string CommandShell::Execute(std::string_view line) {
     return DescribeDevice(device);
   }
   if (verb == "notify" && (words.size() == 3 || words.size() == 4)) {
-    const auto code = Number(words[2], 0x1FFF);
+    const auto code = Number(words[2], kMaxNotificationCode);
     if (!code) return Error("CODE must be a number up to 0x1fff");
     std::optional<LinkKind> link;
     if (words.size() == 4) {

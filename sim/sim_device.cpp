@@ -153,6 +153,7 @@ void SimDevice::SendReply(LinkRuntime& link, const Frame& reply) {
 }
 
 int SimDevice::Notify(uint16_t code, std::optional<LinkKind> which) {
+  if (code > kMaxNotificationCode) return -1;  // beyond the consumer collection's range
   std::lock_guard lock(mutex_);
   LinkRuntime* target = nullptr;
   if (which) {

@@ -38,6 +38,9 @@ struct TraceEntry {
   std::vector<uint8_t> bytes;
 };
 
+// The consumer collection carries usages 0 to 0x1FFF.
+inline constexpr uint16_t kMaxNotificationCode = 0x1FFF;
+
 class SimDevice {
  public:
   SimDevice(Family family, std::string busFolder);
@@ -64,7 +67,7 @@ class SimDevice {
   // Sends a notification code on the consumer collection of `link` (default: the cable
   // when plugged, else the receiver while the device is on). Slot events (0x10xx, 0x11xx)
   // first change the device's memory as the device's buttons would. Returns the number of
-  // hosts reached, or -1 when there is no link to send on.
+  // hosts reached, or -1 when there is no link to send on or the code is out of range.
   int Notify(uint16_t code, std::optional<LinkKind> link = std::nullopt);
 
   void AddFault(const Fault& fault);
