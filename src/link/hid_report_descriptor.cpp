@@ -262,6 +262,8 @@ class Parser {
       f.usages.push_back({u.hasPage ? u.page : global_.usagePage, u.min, u.max});
     }
     if (f.usages.empty() && !f.IsConstant()) f.usages.push_back({global_.usagePage, 0, 0});
+    totalRanges_ += f.usages.size();
+    if (totalRanges_ > kHidMaxTotalUsageRanges) return Fail("too many usages");
 
     uint32_t& bits = out_.reportBits[static_cast<int>(type)][f.reportId];
     const uint64_t total =
@@ -274,7 +276,7 @@ class Parser {
   }
 
   bool Finish() {
-    std::vector<uint32_t> valueItems(out_.collections.size(), 0);
+    uint64_t valueItems = 0;
     for (const HidReportField& f : out_.fields) {
       HidTopCollection& top = out_.collections[f.collection];
       const int t = static_cast<int>(f.type);
@@ -286,8 +288,8 @@ class Parser {
         top.inputReportIds.push_back(f.reportId);
       }
       if (!f.IsConstant() && !f.IsButton()) {
-        valueItems[f.collection] += f.UsageCount();
-        if (valueItems[f.collection] > kHidMaxValueItems) return Fail("too many value usages");
+        valueItems += f.UsageCount();
+        if (valueItems > kHidMaxValueItems) return Fail("too many value usages");
       }
     }
     return true;
@@ -300,6 +302,7 @@ class Parser {
   LocalState local_;
   size_t depth_ = 0;
   bool sawUnnumberedField_ = false;
+  size_t totalRanges_ = 0;
 };
 
 }  // namespace

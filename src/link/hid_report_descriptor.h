@@ -21,10 +21,13 @@ inline constexpr uint32_t kHidMaxReportSize = 32;   // bits per field
 inline constexpr uint32_t kHidMaxReportCount = 4096;
 inline constexpr size_t kHidMaxFields = 1024;
 inline constexpr size_t kHidMaxUsageRanges = 256;  // local usages per main item
+// Usage ranges of all report items together: bounds the decoding tables (one button item
+// per range, each with a usage list) of any collection.
+inline constexpr size_t kHidMaxTotalUsageRanges = 512;
 inline constexpr size_t kHidMaxCollectionDepth = 16;
 inline constexpr size_t kHidMaxTopCollections = 64;
 inline constexpr size_t kHidMaxGlobalStack = 4;
-inline constexpr uint32_t kHidMaxValueItems = 4096;  // value usages per collection
+inline constexpr uint32_t kHidMaxValueItems = 4096;  // value usages of the whole descriptor
 
 struct HidUsageRange {
   uint16_t page = 0;

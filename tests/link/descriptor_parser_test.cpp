@@ -90,6 +90,11 @@ TEST(DescriptorParser, RefusesMalformedAndOversizedDescriptors) {
   };
   Bytes deep;
   for (int i = 0; i < 20; ++i) deep.insert(deep.end(), {0xA1, 0x02});
+  // Each item one bit with a usage of its own: tables would grow past their bound.
+  Bytes manyUsages = head;
+  for (int i = 0; i < 600; ++i) manyUsages.insert(manyUsages.end(), {0x09, 0x01, 0x81, 0x02});
+  manyUsages.insert(manyUsages.end(), {0xC0});
+  manyUsages.insert(manyUsages.begin() + 9, {0x75, 0x01, 0x95, 0x01});
   struct Case {
     const char* what;
     Bytes bytes;
@@ -117,6 +122,7 @@ TEST(DescriptorParser, RefusesMalformedAndOversizedDescriptors) {
       {"value usages beyond the bound",
        with({0x19, 0x00, 0x2A, 0xFF, 0xFF, 0x75, 0x08, 0x95, 0x01, 0x81, 0x02, 0xC0})},
       {"too long", Bytes(kHidMaxDescriptorSize + 1, 0x00)},
+      {"too many usages", manyUsages},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
