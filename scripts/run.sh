@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 BUILD=build/app
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTR527_TESTS=OFF -DTR527_BENCH=OFF >/dev/null
-cmake --build "$BUILD" -j2 --target tr527
+cmake --build "$BUILD" -j2 --target tr527 tr527-devsim
 
 ARGS=("$@")
 if [[ -x "$BUILD/tr527-devsim" ]] && ! printf '%s\n' "${ARGS[@]}" | grep -q -- '--simulate'; then

@@ -7,6 +7,8 @@
 #include <QScreen>
 #include <QSocketNotifier>
 #include <csignal>
+#include <cstdio>
+#include <memory>
 
 #include "app/external_messages.h"
 #include "app/main_wnd.h"
@@ -15,6 +17,7 @@
 #include "app/sleep_watcher.h"
 #include "base/debug_channel.h"
 #include "base/environment_paths.h"
+#include "sim/simulated_session.h"
 #include "ui/control_factory.h"
 #include "ui/font_set.h"
 #include "ui/skin_resources.h"
@@ -66,13 +69,26 @@ int RunApplication(int argc, char** argv) {
 
   UserDataFolder();
   UpdateDownloadFolder();
+
+  // --simulate[=keyboard,mouse,…]: emulated devices on a private bus for this process.
+  std::unique_ptr<sim::SimulatedSession> simulated;
+  for (const QString& arg : QCoreApplication::arguments()) {
+    if (arg != "--simulate" && !arg.startsWith("--simulate=")) continue;
+    const std::string list = arg.contains('=') ? arg.section('=', 1).toStdString() : std::string();
+    std::string error;
+    simulated = sim::SimulatedSession::Start(list, &error);
+    if (!simulated) {
+      std::fprintf(stderr, "tr527: cannot start the simulated devices: %s\n", error.c_str());
+      return 2;
+    }
+  }
   ui::SkinResources::Instance().Load();
   ui::RegisterCustomControls();
   app.setStyleSheet(ui::SkinResources::Instance().StyleSheet());
 
   int code = 0;
   {
-    CMainWnd window;
+    CMainWnd window(nullptr, true);
     // Created hidden; it shows once start-up has fitted it to the monitor.
     if (!window.Create("XML_MAIN", "root")) {
       DebugOutput("main layout cannot be loaded");
@@ -96,6 +112,7 @@ int RunApplication(int argc, char** argv) {
     sleep.Start();
 
     code = app.exec();
+    window.Shutdown();
   }
   ui::RemovePrivateFonts();
   return code;

@@ -7,17 +7,24 @@
 #include <QStackedWidget>
 #include <QSystemTrayIcon>
 
+#include <future>
+
+#include "app/device_bar.h"
 #include "app/monitor_fit.h"
 #include "app/registered_messages.h"
 #include "base/debug_channel.h"
 #include "base/environment_paths.h"
+#include "devices/connection_manager.h"
+#include "devices/device_scanner.h"
+#include "devices/sync_lighting_thread.h"
 #include "ui/font_set.h"
 #include "ui/skin_menu.h"
 #include "ui/text_catalogue.h"
 
 namespace tr527 {
 
-CMainWnd::CMainWnd(LanguageStore* store, QWidget* parent) : SkinWindow(parent) {
+CMainWnd::CMainWnd(LanguageStore* store, bool withDevices, QWidget* parent)
+    : SkinWindow(parent), withDevices_(withDevices) {
   if (!store) {
     ownStore_ = std::make_unique<SettingsLanguageStore>();
     store = ownStore_.get();
@@ -31,7 +38,76 @@ CMainWnd::CMainWnd(LanguageStore* store, QWidget* parent) : SkinWindow(parent) {
   RegisterWindowRoutes();
 }
 
-CMainWnd::~CMainWnd() = default;
+CMainWnd::~CMainWnd() { Shutdown(); }
+
+void CMainWnd::StartDevices() {
+  bar_ = std::make_unique<DeviceBar>(*this);
+  manager_ = std::make_unique<ConnectionManager>(bar_.get(), [this](std::function<void()> fn) {
+    QMetaObject::invokeMethod(this, std::move(fn), Qt::QueuedConnection);
+  });
+  hub_ = manager_.get();
+  manager_->CreateDevices();
+
+  DeviceScanner::Callbacks callbacks;
+  // The scan waits until the UI thread has handled each slot, unless shutdown begins.
+  callbacks.deliver = [this](bool arrived, int slot) {
+    auto done = std::make_shared<std::promise<SlotEventResult>>();
+    std::future<SlotEventResult> result = done->get_future();
+    QMetaObject::invokeMethod(
+        this,
+        [this, arrived, slot, done] {
+          if (arrived) {
+            done->set_value(OnSlotArrived(slot) ? SlotEventResult::kHandled
+                                                : SlotEventResult::kRetryLater);
+          } else {
+            OnSlotRemoved(slot);
+            done->set_value(SlotEventResult::kHandled);
+          }
+        },
+        Qt::QueuedConnection);
+    while (result.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
+      if (scanStopping_) return SlotEventResult::kAbandoned;
+    }
+    return result.get();
+  };
+  callbacks.firstPassDone = [this] {
+    QMetaObject::invokeMethod(
+        this, [this] { BringToFront(); }, Qt::QueuedConnection);
+  };
+  scanner_ = std::make_unique<DeviceScanner>(manager_->Slots(), manager_->SlotsLock(), callbacks);
+
+  std::vector<CQuilletUSBDevice*> family;
+  for (size_t i = 0; i < kDefinitionCount; ++i)
+    if (CQuilletUSBDevice* d = manager_->Device(i)) family.push_back(d);
+  sync_ = std::make_unique<SyncLightingThread>(family, nullptr);
+  scanner_->Start();
+  sync_->Start();
+}
+
+void CMainWnd::Shutdown() {
+  if (isVisible()) hide();
+  scanStopping_ = true;
+  if (scanner_) scanner_->Stop();
+  if (sync_) sync_->Stop();
+  if (bar_) bar_->Shutdown();
+  if (hub_ == manager_.get()) hub_ = nullptr;
+  manager_.reset();
+  scanner_.reset();
+  sync_.reset();
+}
+
+void CMainWnd::SelectNeighbourEntry(int step) {
+  if (!manager_) return;
+  const int count = static_cast<int>(kDefinitionCount);
+  int index = manager_->CurrentEntry();
+  for (int i = 0; i < count; ++i) {
+    index = (index + step + count) % count;
+    if (manager_->EntryVisible(index)) {
+      manager_->SelectEntry(index);
+      return;
+    }
+  }
+}
 
 void CMainWnd::InitWindow() {
   DebugOutput("InitWindow");
@@ -40,6 +116,7 @@ void CMainWnd::InitWindow() {
   emit lightControlAnnounced(1, 1);
   languages_->ApplyLanguage(languages_->ReadLanguageIndex());
   SetLightControl(lightControl_);
+  if (withDevices_) StartDevices();
   UpdateNoDeviceHint();
   SetTimer(this, kTimerFitWindow, 100);
   SetTimer(this, kTimerKeepAlive, 5000);
@@ -60,6 +137,19 @@ void CMainWnd::RegisterWindowRoutes() {
       showMaximized();
     } else if (n == "restorebtn") {
       showNormal();
+    }
+  });
+  router_.SetHandler(RouteTarget::kDeviceBar, [this](ui::TNotifyUI& msg, const NotifyRoute&) {
+    if (msg.senderName == "device_select_prev") {
+      SelectNeighbourEntry(-1);
+    } else if (msg.senderName == "device_select_next") {
+      SelectNeighbourEntry(1);
+    } else if (msg.senderName == "device_select" && msg.pSender && manager_) {
+      const int index = msg.pSender->property("entryIndex").toInt();
+      if (msg.wParam)
+        manager_->SelectEntry(index);
+      else if (index == manager_->CurrentEntry())
+        manager_->SelectEntry(index);  // an entry stays selected until another is chosen
     }
   });
   router_.SetHandler(RouteTarget::kFunctionTabs, [this](ui::TNotifyUI& msg, const NotifyRoute& r) {
@@ -123,6 +213,7 @@ void CMainWnd::OnMenuCommand(const QString& command) {
     CloseChildWindows();
     hide();
     emit exitRequested();
+    Shutdown();
     qApp->quit();
   }
   // "about_menu" and "setwnd_menu" open the settings window once it exists.
@@ -200,6 +291,7 @@ bool CMainWnd::OnSlotArrived(int slot) {
     heldSlotEvents_.append({true, slot});
     return true;
   }
+  DebugPrintf("device arrived: slot %d", slot);
   const bool handled = !hub_ || hub_->OnDeviceArrived(slot);
   UpdateNoDeviceHint();
   return handled;
@@ -210,6 +302,7 @@ void CMainWnd::OnSlotRemoved(int slot) {
     heldSlotEvents_.append({false, slot});
     return;
   }
+  DebugPrintf("device removed: slot %d", slot);
   if (hub_) hub_->OnDeviceRemoved(slot);
   UpdateNoDeviceHint();
 }
@@ -240,6 +333,19 @@ void CMainWnd::UpdateNoDeviceHint() {
   if (!stack || !hint || !content) return;
   const bool any = hub_ && hub_->AnyDeviceVisible();
   stack->setCurrentWidget(any ? content : hint);
+  // Until its pages are built, the page area names the selected device and its link.
+  if (manager_) {
+    auto* summary = FindControl("function_page_hint");
+    CQuilletFamilyDevice* d = manager_->Device(static_cast<size_t>(manager_->CurrentEntry()));
+    if (summary && d) {
+      auto& texts = ui::TextCatalogue::Instance();
+      const QString name =
+          texts.Text("device_name_" + QString::fromStdString(d->GetDeviceFolder()).toLower());
+      const QString via =
+          texts.Text(d->CommandChannel().IsWireless() ? "connection_receiver" : "connection_cable");
+      ui::TextCatalogue::SetPlainText(summary, name + QStringLiteral(" · ") + via);
+    }
+  }
 }
 
 void CMainWnd::RefreshTexts() {

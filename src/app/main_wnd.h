@@ -6,6 +6,7 @@
 #include <QList>
 #include <QPair>
 #include <QPointer>
+#include <atomic>
 #include <memory>
 
 #include "app/language_controller.h"
@@ -18,6 +19,11 @@ class QMenu;
 class QSystemTrayIcon;
 
 namespace tr527 {
+
+class ConnectionManager;
+class DeviceBar;
+class DeviceScanner;
+class SyncLightingThread;
 
 class CMainWnd : public ui::SkinWindow {
   Q_OBJECT
@@ -32,7 +38,10 @@ class CMainWnd : public ui::SkinWindow {
   static constexpr int kTimerGameLight = 1066;
   static constexpr int kTimerKeepAlive = 1031;
 
-  explicit CMainWnd(LanguageStore* store = nullptr, QWidget* parent = nullptr);
+  // With `withDevices` the window owns the device objects, the scan and the device workers;
+  // without, a hub can be given with SetDeviceHub (tests).
+  explicit CMainWnd(LanguageStore* store = nullptr, bool withDevices = false,
+                    QWidget* parent = nullptr);
   ~CMainWnd() override;
 
   void SetDeviceHub(DeviceHub* hub) { hub_ = hub; }
@@ -68,6 +77,10 @@ class CMainWnd : public ui::SkinWindow {
 
   void UpdateNoDeviceHint();
   bool TrayAvailable() const;
+  void CloseChildWindowsOfMain() { CloseChildWindows(); }
+  ConnectionManager* Devices() const { return manager_.get(); }
+  // Hides the window, stops and joins every worker, then lets the devices go.
+  void Shutdown();
 
  signals:
   // "{…EBF16}": announce to other programs whether this application controls the lighting.
@@ -82,6 +95,8 @@ class CMainWnd : public ui::SkinWindow {
   void CreateTrayIcon();
   void RefreshTexts();
   void CloseChildWindows();
+  void StartDevices();
+  void SelectNeighbourEntry(int step);
 
   std::unique_ptr<SettingsLanguageStore> ownStore_;
   std::unique_ptr<LanguageController> languages_;
@@ -94,6 +109,12 @@ class CMainWnd : public ui::SkinWindow {
   bool accepting_ = true;
   bool firstFit_ = true;
   QList<QPair<bool, int>> heldSlotEvents_;  // (arrived, slot) while suspended
+  bool withDevices_ = false;
+  std::unique_ptr<DeviceBar> bar_;
+  std::unique_ptr<ConnectionManager> manager_;
+  std::unique_ptr<DeviceScanner> scanner_;
+  std::unique_ptr<SyncLightingThread> sync_;
+  std::atomic<bool> scanStopping_{false};
 };
 
 }  // namespace tr527

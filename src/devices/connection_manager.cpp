@@ -45,7 +45,8 @@ ConnectionManager::ConnectionManager(DeviceBarView* view, UiPoster postToUi)
 
 ConnectionManager::~ConnectionManager() {
   linkWorker_.Drain();
-  // Devices stop their own workers; links close with them.
+  for (auto& d : devices_)
+    if (d) d->StopWorkers();
 }
 
 void ConnectionManager::CreateDevices() {

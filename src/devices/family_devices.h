@@ -15,6 +15,8 @@ class CQuilletFamilyDevice : public CQuilletUSBDevice {
   virtual bool ConnectNotifyLink(const std::string& path, int kind);
   virtual void DisconnectNotifyLink(int kind);
   bool NotifyLinkOpen(int kind);
+  // Until the family reads its tables and settings: start the light thread.
+  void StartDevice() override { StartLightThread(); }
 };
 
 class CQuilletKeyboardDevice : public CQuilletFamilyDevice {

@@ -25,7 +25,9 @@ constexpr uint32_t kWhite = 0xFFFFFF;
 
 CQuilletUSBDevice::CQuilletUSBDevice() = default;
 
-CQuilletUSBDevice::~CQuilletUSBDevice() {
+CQuilletUSBDevice::~CQuilletUSBDevice() { StopWorkers(); }
+
+void CQuilletUSBDevice::StopWorkers() {
   StopNotifyThread(0);
   StopNotifyThread(1);
   StopLightThread();

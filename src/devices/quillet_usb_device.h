@@ -145,6 +145,9 @@ class CQuilletUSBDevice {
   // Cancels the reader's link so a read without time-out returns, then joins it.
   void StopNotifyThread(int slot);
   bool LightThreadRunning() const { return lightThread_.joinable(); }
+  // Stops every worker. Owners call it before destroying a family object, so no worker
+  // runs a family override while that family's part is already gone.
+  void StopWorkers();
   // Ends the light thread's current sleep (the light setting or the lists changed).
   void WakeLightThread() { lightWait_.Wake(); }
   // Light-thread passes that ran an effect step (tests and measurements).

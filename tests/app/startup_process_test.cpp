@@ -93,3 +93,18 @@ TEST(Startup, RecreatesTheUserFolderAndSurvivesAStaleSocket) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Startup, SimulatedDevicesArriveAndTheAppStopsCleanly) {
+  QTemporaryDir home;
+  AppProcess app(home);
+  app.Process().setArguments({"--simulate"});
+  app.Start();
+  // Keyboard and mouse by cable, mousepad and headset: their command rows all arrive.
+  for (const char* slot : {"slot 0", "slot 4", "slot 8", "slot 10"})
+    ASSERT_TRUE(app.WaitForOutput(QByteArray("device arrived: ") + slot, 30000)) << slot;
+  EXPECT_EQ(app.Stop(), 0);
+}
+
+}  // namespace

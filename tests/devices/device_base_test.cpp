@@ -266,3 +266,28 @@ TEST_F(NotifyFixture, WorkersStopWithin100ms) {
 
 }  // namespace
 }  // namespace tr527
+
+#include "base/debug_channel.h"
+#include "devices/family_devices.h"
+
+namespace tr527 {
+namespace {
+
+TEST(FamilyDevices, WorkersStoppedByTheOwnerUseTheFamilysTexts) {
+  std::vector<std::string> debug;
+  std::mutex m;
+  SetDebugSink([&](std::string_view t) {
+    std::lock_guard lock(m);
+    debug.emplace_back(t);
+  });
+  {
+    CQuilletKeyboardDevice keyboard;
+    keyboard.StartLightThread();
+    keyboard.StopWorkers();
+  }
+  SetDebugSink(nullptr);
+  EXPECT_NE(std::find(debug.begin(), debug.end(), "KB灯光线程设定退出"), debug.end());
+}
+
+}  // namespace
+}  // namespace tr527

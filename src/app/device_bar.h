@@ -1,0 +1,62 @@
+#pragma once
+// The device bar: one entry per device definition in "device_list", shown while its
+// device is connected. Each entry owns its device's timers (DeviceTimerProtocol).
+
+#include <QHash>
+#include <QPushButton>
+#include <array>
+#include <functional>
+#include <memory>
+
+#include "devices/connection_manager.h"
+#include "devices/device_timer_protocol.h"
+
+class QLabel;
+class QTimer;
+
+namespace tr527 {
+
+class CMainWnd;
+
+class DeviceEntryButton : public QPushButton, public DeviceBarEntry {
+  Q_OBJECT
+ public:
+  DeviceEntryButton(int index, QWidget* parent);
+  ~DeviceEntryButton() override;
+  void SetProtocol(DeviceTimerProtocol* protocol) { protocol_ = protocol; }
+  int Index() const { return index_; }
+
+  void ArmTimer(int id, int periodMs) override;
+  void KillTimer(int id) override;
+  void SetEntryVisible(bool visible) override { setVisible(visible); }
+  bool IsSelected() const override { return isChecked(); }
+
+ private:
+  int index_;
+  DeviceTimerProtocol* protocol_ = nullptr;
+  QHash<int, QTimer*> timers_;
+};
+
+class DeviceBar : public DeviceBarView {
+ public:
+  explicit DeviceBar(CMainWnd& window);
+  ~DeviceBar() override;
+
+  DeviceBarEntry* CreateEntry(int index, CQuilletFamilyDevice& device) override;
+  void SetEntryShown(int index, bool visible, bool selected) override;
+  void ShowNoDeviceHint(bool show) override;
+  void SetSeveralVisible(bool) override {}
+  void CloseChildWindows() override;
+  void ReportProblem(const std::string& text) override;
+
+  DeviceEntryButton* Entry(int index) const;
+  // Stops every entry's timers and device work (before the devices go).
+  void Shutdown();
+
+ private:
+  CMainWnd& window_;
+  std::array<DeviceEntryButton*, kDefinitionCount> entries_{};
+  std::array<std::unique_ptr<DeviceTimerProtocol>, kDefinitionCount> protocols_;
+};
+
+}  // namespace tr527
