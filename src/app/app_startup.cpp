@@ -17,6 +17,7 @@
 #include "app/sleep_watcher.h"
 #include "base/debug_channel.h"
 #include "base/environment_paths.h"
+#include "devices/connection_manager.h"
 #include "sim/simulated_session.h"
 #include "ui/control_factory.h"
 #include "ui/font_set.h"
@@ -104,6 +105,10 @@ int RunApplication(int argc, char** argv) {
                      &CMainWnd::SetLightControl);
     QObject::connect(&messages, &ExternalMessages::gameEventRequested, &window,
                      &CMainWnd::OnGameEvent);
+    QObject::connect(&messages, &ExternalMessages::bandLevelsRequested, &window,
+                     [&window](const QList<int>& levels) {
+                       if (window.Devices()) window.Devices()->FeedBandLevels(levels.data(), 6);
+                     });
     messages.Register();
 
     SleepWatcher sleep;

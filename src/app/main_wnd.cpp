@@ -9,6 +9,7 @@
 
 #include <future>
 
+#include "app/create_control.h"
 #include "app/device_bar.h"
 #include "app/monitor_fit.h"
 #include "app/registered_messages.h"
@@ -35,6 +36,7 @@ CMainWnd::CMainWnd(LanguageStore* store, bool withDevices, QWidget* parent)
   languages_ = std::make_unique<LanguageController>(*store, LanguageConfigPath(), std::move(hooks));
   setWindowTitle(QString::fromLatin1(kProductName));
   setObjectName("MainWnd");
+  Loader().SetCreateControl(CreateMainControl);
   RegisterWindowRoutes();
 }
 

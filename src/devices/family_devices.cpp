@@ -1,6 +1,13 @@
 #include "devices/family_devices.h"
 
+#include <algorithm>
 #include <mutex>
+
+#include "lighting/effect_engine.h"
+#include "profiles/hs6533_profiledata.h"
+#include "profiles/keyboard_profiledata.h"
+#include "profiles/mouse_profiledata.h"
+#include "profiles/profile_paths.h"
 
 namespace tr527 {
 
@@ -32,9 +39,104 @@ bool CQuilletFamilyDevice::NotifyLinkOpen(int kind) {
       .IsOpen();
 }
 
-CQuilletKeyboardDevice::CQuilletKeyboardDevice() { kind_ = kKindKeyboard; }
-CQuilletMouseDevice::CQuilletMouseDevice() { kind_ = kKindMouse; }
-CQuilletMousePadDevice::CQuilletMousePadDevice() { kind_ = kKindMousePad; }
-CQuilletHS6533Device::CQuilletHS6533Device() { kind_ = kKindHeadset; }
+CQuilletFamilyDevice::CQuilletFamilyDevice(std::unique_ptr<CBasicProfiledata> document)
+    : document_(std::move(document)) {}
+
+void CQuilletFamilyDevice::StartDevice() {
+  std::array<uint8_t, link::kDeviceInfoSize> info{};
+  if (commandChannel_.ReadDeviceInfo(info.data()) == link::kCommandOk) deviceInfo_ = info;
+  ReloadProfile();
+  RefreshPages();
+  StartLightThread();
+}
+
+void CQuilletFamilyDevice::ResolveProfilePaths() {
+  document_->SetDefaultProfilePath(GetFactoryProfilePath(deviceFolder_));
+  if (!profileId_.empty())
+    tr527::ResolveProfilePaths(*document_, deviceFolder_, profileId_, configurationName_);
+}
+
+int CQuilletFamilyDevice::ReloadProfile() {
+  ResolveProfilePaths();
+  document_->LoadDeviceData(profileId_.empty() ? document_->GetDefaultProfilePath()
+                                               : document_->GetProfilePath());
+  ApplyProfile();
+  return 1;
+}
+
+int CQuilletFamilyDevice::ApplyProfile() {
+  SetLightSetting(document_->GetLightInfo());
+  audioLight_ = document_->GetAudioLightInfo();
+  SetLightList(document_->GetLightList());
+  SetEffectSteps(document_->GetCustomLightEffects());
+  return 1;
+}
+
+void CQuilletFamilyDevice::SetLightSetting(const LightSetting& setting) {
+  const bool newMode = GetLightSetting().SelectItem != setting.SelectItem;
+  CQuilletUSBDevice::SetLightSetting(setting);
+  if (newMode) OnModeChanged();
+}
+
+void CQuilletFamilyDevice::ResetToFactoryProfile() {
+  ResolveProfilePaths();
+  document_->LoadDeviceData(document_->GetDefaultProfilePath());
+  ApplyProfile();
+  SaveProfile();
+  RefreshPages();
+}
+
+void CQuilletFamilyDevice::SaveProfile() {
+  // Without a chosen profile there is no user file to write (the factory file is read-only).
+  if (!profileId_.empty()) document_->Save();
+}
+
+CQuilletRingDevice::CQuilletRingDevice(std::unique_ptr<CBasicProfiledata> document, RingFamily ring)
+    : CQuilletFamilyDevice(std::move(document)), ring_(ring) {}
+
+void CQuilletRingDevice::IgniteRingLeds() {
+  tr527::IgniteRingLeds(effects_, std::min<int>(ledCount_, static_cast<int>(kRingSize)));
+}
+
+int CQuilletRingDevice::DispatchEffect(uint32_t nowMs) {
+  const LightSetting setting = GetLightSetting();
+  switch (setting.SelectItem) {
+    case 0:
+    case 6:
+    case 7: {
+      const int row = RowValue(kBaseSpeedRow, setting.Speed);
+      if (StepCounter() >= row) {
+        if (setting.SelectItem == 0)
+          RingWave(ring_, setting, effects_, LedSpan());
+        else if (setting.SelectItem == 6)
+          RingChase(setting, effects_, LedSpan());
+        else
+          RingMirroredRun(setting, effects_, LedSpan());
+        CountEffectStep();
+        return row;
+      }
+      return row - StepCounter();
+    }
+    default:
+      return CQuilletFamilyDevice::DispatchEffect(nowMs);
+  }
+}
+
+CQuilletKeyboardDevice::CQuilletKeyboardDevice()
+    : CQuilletFamilyDevice(std::make_unique<CKeyboardProfiledata>()) {
+  kind_ = kKindKeyboard;
+}
+CQuilletMouseDevice::CQuilletMouseDevice()
+    : CQuilletFamilyDevice(std::make_unique<CMouseProfiledata>()) {
+  kind_ = kKindMouse;
+}
+CQuilletMousePadDevice::CQuilletMousePadDevice()
+    : CQuilletRingDevice(std::make_unique<CBasicProfiledata>(), kMousepadRing) {
+  kind_ = kKindMousePad;
+}
+CQuilletHS6533Device::CQuilletHS6533Device()
+    : CQuilletRingDevice(std::make_unique<CHs6533Profiledata>(), kHeadsetRing) {
+  kind_ = kKindHeadset;
+}
 
 }  // namespace tr527

@@ -273,8 +273,7 @@ int CQuilletUSBDevice::DispatchEffect(uint32_t nowMs) {
   const int row = RowValue(kBaseSpeedRow, setting.Speed);
   if (stepCounter_ >= row) {
     (this->*effect)();
-    stepCounter_ = 0;
-    effectStepCount_.fetch_add(1, std::memory_order_relaxed);
+    CountEffectStep();
   }
   return std::max(row - stepCounter_, 0);
 }

@@ -184,6 +184,12 @@ class CQuilletUSBDevice {
   virtual const char* NotifyThreadExitText() const { return "MS 设备同步线程设定退出"; }
 
   std::span<LedColour> LedSpan() { return {leds_.data(), leds_.size()}; }
+  int StepCounter() const { return stepCounter_; }
+  // An effect step ran: the counter starts again.
+  void CountEffectStep() {
+    stepCounter_ = 0;
+    effectStepCount_.fetch_add(1, std::memory_order_relaxed);
+  }
   uint32_t Now() const { return clock_(); }
   void PostToUi(std::function<void()> fn);
 

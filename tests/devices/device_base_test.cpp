@@ -291,3 +291,37 @@ TEST(FamilyDevices, WorkersStoppedByTheOwnerUseTheFamilysTexts) {
 
 }  // namespace
 }  // namespace tr527
+
+namespace tr527 {
+namespace {
+
+TEST(FamilyDevices, RingFamilyStartsItsRingOnAModeChangeAndChasesIt) {
+  CQuilletMousePadDevice pad;
+  pad.SetLedCount(15);
+  LightSetting s;
+  s.SelectItem = 6;  // chase
+  s.Speed = 4;       // a step on every tick
+  s.Light = 5;
+  s.Red = 255;
+  pad.SetLightSetting(s);
+  EXPECT_EQ(pad.Effects().ring[0], 1);
+  uint32_t now = 0;
+  for (int i = 0; i < 8; ++i) pad.RunLightPass(now += kLightTickMs);
+  EXPECT_GT(pad.EffectSteps(), 0u);
+  int lit = 0;
+  for (const LedColour& c : pad.Leds()) lit += c.brightness > 0 ? 1 : 0;
+  EXPECT_GT(lit, 0) << "the travelling position lights LEDs";
+}
+
+TEST(FamilyDevices, WithoutAChosenProfileTheFactoryProfileIsApplied) {
+  CQuilletKeyboardDevice keyboard;
+  keyboard.SetDeviceFolder("keyboard");
+  keyboard.SetLedCount(170);
+  EXPECT_EQ(keyboard.ReloadProfile(), 1);
+  EXPECT_NE(keyboard.Document().GetDefaultProfilePath().find("DefaultData/keyboard.Json"),
+            std::string::npos);
+  EXPECT_FALSE(keyboard.Document().DeviceTree().isNull()) << "factory profile not found";
+}
+
+}  // namespace
+}  // namespace tr527
