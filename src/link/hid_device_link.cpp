@@ -217,6 +217,7 @@ int HidDeviceLink::Open(const std::string& path, bool read, bool write, bool ove
   d.attributes.productId = info.productId;
   d.attributes.versionNumber = info.versionNumber;
   for (uint8_t id : top.inputReportIds) d.ownsInputReport[id] = true;
+  std::memset(d.inputBuffer.get(), 0, kHidMaxReportBytes + 1);
   // Room for the longest report of the node plus one byte, so that nothing longer fits.
   d.readScratch.assign(static_cast<size_t>(d.descriptor.MaxInputLength()) + 1, 0);
   // Any old cancel signal belongs to the previous opening.
@@ -265,9 +266,7 @@ const HidAttributes& HidDeviceLink::Attributes() const { return impl_->attribute
 uint32_t HidDeviceLink::InterfaceNumber() const { return impl_->interfaceNumber; }
 uint32_t HidDeviceLink::CollectionNumber() const { return impl_->collectionNumber; }
 const std::vector<HidDataItem>& HidDeviceLink::InputItems() const { return impl_->tables[0].items; }
-uint8_t* HidDeviceLink::InputBuffer() {
-  return impl_->open ? impl_->tables[0].buffer.data() : nullptr;
-}
+uint8_t* HidDeviceLink::InputBuffer() { return impl_->inputBuffer.get(); }
 const std::string& HidDeviceLink::LastError() const { return impl_->lastError; }
 
 }  // namespace tr527::link

@@ -95,7 +95,9 @@ class HidDeviceLink {
   uint32_t InterfaceNumber() const;
   uint32_t CollectionNumber() const;
   const std::vector<HidDataItem>& InputItems() const;
-  uint8_t* InputBuffer();  // InputReportByteLength bytes, for the notification readers
+  // InputReportByteLength bytes for the notification readers; the address stays valid for
+  // the life of the link (it is zeroed by each Open).
+  uint8_t* InputBuffer();
   // Why the last Open or EnumerateInterfaces failed ("" after a success).
   const std::string& LastError() const;
 

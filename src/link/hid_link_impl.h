@@ -52,6 +52,9 @@ struct HidDeviceLink::Impl {
   HidReportTables tables[kHidReportTypeCount];
   std::array<bool, 256> ownsInputReport{};  // report ids routed to this link
   std::vector<uint8_t> readScratch;         // one raw report of the node, plus one byte
+  // The input buffer lives as long as the link, so a notification thread holding its
+  // address can never write into freed memory, whatever Close does meanwhile.
+  std::unique_ptr<uint8_t[]> inputBuffer{new uint8_t[kHidMaxReportBytes + 1]()};
 
   void FreeTables();
 };

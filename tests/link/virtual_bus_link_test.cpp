@@ -1,5 +1,6 @@
 // HidDeviceLink against emulated interfaces on the virtual bus.
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -222,6 +223,39 @@ TEST_F(VirtualBusTest, CloseFromAnotherThreadEndsAReadWithoutLimit) {
   // A fresh opening reads afresh: the old cancel signal is gone.
   ASSERT_EQ(link.Open(Path("kbd", kConsumerTokens), true, false), 1);
   EXPECT_EQ(link.ReadReport(link.InputBuffer(), 3, &n, 50), 0);
+}
+
+// The notification-thread pattern under fire: reports keep arriving while another thread
+// closes the link at arbitrary moments; ASan sees any write into freed tables.
+TEST_F(VirtualBusTest, CloseRacingReadsAndDecodesIsSafe) {
+  VirtualInterface* device = Add("kbd");
+  std::atomic<bool> stop{false};
+  std::thread sender([&] {
+    const uint8_t report[] = {3, 0x01, 0x04};
+    while (!stop) {
+      device->SendInputReport(report, sizeof report);
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+  });
+  HidDeviceLink link;
+  int reads = 0;
+  for (int round = 0; round < 100; ++round) {
+    ASSERT_EQ(link.Open(Path("kbd", kConsumerTokens), true, false), 1);
+    std::thread reader([&] {
+      uint8_t* buffer = link.InputBuffer();
+      size_t n = 0;
+      while (buffer != nullptr && link.ReadReport(buffer, 3, &n, -1) == 1) {
+        link.DecodeInputReport(buffer, n);
+        ++reads;
+      }
+    });
+    std::this_thread::sleep_for(std::chrono::microseconds(100 * (round % 7)));
+    link.Close();
+    reader.join();
+  }
+  stop = true;
+  sender.join();
+  EXPECT_GT(reads, 0);
 }
 
 TEST_F(VirtualBusTest, OpenFromAnotherThreadAlsoWakesTheReader) {
