@@ -125,6 +125,10 @@ class CommandChannel {
                     size_t replyLength, size_t* bytesRead);
 
   // --- Commands ----------------------------------------------------------------------------
+  // They block for up to two time-outs per frame: call them from a worker, never the UI
+  // thread. A transfer stops at the first failing frame and returns its code. Reads take
+  // data only from a reply that echoed the command; otherwise they copy nothing and
+  // return 0.
 
   int ConfigBegin();
   int ConfigEnd(int unused = 0);
