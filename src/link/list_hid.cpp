@@ -42,7 +42,9 @@ int ListHidCommand(std::ostream& out) {
                   ParsePathNumber(p, "pid_"), ParsePathNumber(p, "&mi_"),
                   ParsePathNumber(p, "&col"));
     out << p << line << " error: " << link.LastError();
-    if (link.LastError().find("Permission denied") != std::string::npos) {
+    const std::string& why = link.LastError();
+    if (why.find("Permission denied") != std::string::npos ||
+        why.find("Operation not permitted") != std::string::npos) {
       out << "; fix: " << kUdevFix;
     }
     out << "\n";

@@ -161,6 +161,8 @@ void VirtualInterface::AcceptPending() {
 }
 
 void VirtualInterface::ReapClosed() {
+  // Never close a descriptor another thread is polling: its number could be reused.
+  if (receiving_) return;
   auto gone = std::remove_if(hosts_.begin(), hosts_.end(), [](const Host& h) {
     if (h.hungUp) close(h.fd);
     return h.hungUp;
@@ -182,7 +184,9 @@ int VirtualInterface::ReceiveReport(uint8_t* buffer, size_t capacity, size_t* le
     fds.push_back({listenFd_, POLLIN, 0});
     {
       std::lock_guard lock(mutex_);
+      receiving_ = false;
       ReapClosed();
+      receiving_ = true;
       for (const Host& host : hosts_) {
         fds.push_back({host.fd, POLLIN, 0});
         ids.push_back(host.id);
@@ -194,7 +198,10 @@ int VirtualInterface::ReceiveReport(uint8_t* buffer, size_t capacity, size_t* le
       wait = static_cast<int>(std::max<int64_t>(left.count(), 0));
     }
     const int n = poll(fds.data(), fds.size(), wait);
-    if (n < 0 && errno != EINTR) return 0;
+    const int pollError = errno;
+    std::lock_guard lock(mutex_);
+    receiving_ = false;
+    if (n < 0 && pollError != EINTR) return 0;
     if (n == 0) return 0;
     if (n < 0) continue;
     if (fds[0].revents) {
@@ -202,7 +209,6 @@ int VirtualInterface::ReceiveReport(uint8_t* buffer, size_t capacity, size_t* le
       (void)!read(cancelFd_, &value, sizeof value);
       return 0;
     }
-    std::lock_guard lock(mutex_);
     if (fds[1].revents) AcceptPending();
     for (size_t i = 2; i < fds.size(); ++i) {
       if (fds[i].revents == 0) continue;
@@ -225,6 +231,7 @@ int VirtualInterface::ReceiveReport(uint8_t* buffer, size_t capacity, size_t* le
 
 int VirtualInterface::SendInputReport(const uint8_t* report, size_t length) {
   std::lock_guard lock(mutex_);
+  ReapClosed();
   AcceptPending();
   int reached = 0;
   for (Host& host : hosts_) {
@@ -253,6 +260,7 @@ int VirtualInterface::SendInputReportTo(int connection, const uint8_t* report, s
 
 size_t VirtualInterface::ConnectionCount() {
   std::lock_guard lock(mutex_);
+  ReapClosed();
   AcceptPending();
   size_t count = 0;
   for (const Host& host : hosts_) {

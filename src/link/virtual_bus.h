@@ -45,6 +45,7 @@ class VirtualInterface {
   // host connections meanwhile. Returns 1 with the report (byte 0 is the report id, or 0
   // for unnumbered devices, exactly as written) and the host's connection id; 0 on
   // time-out, on Cancel, or when the report does not fit (it is then dropped).
+  // One receiving thread at a time; the other calls may come from any thread.
   int ReceiveReport(uint8_t* buffer, size_t capacity, size_t* length, int timeoutMs,
                     int* connection = nullptr);
   // Sends one input report to every connected host, as the device would (numbered
@@ -78,6 +79,7 @@ class VirtualInterface {
   };
   std::vector<Host> hosts_;
   int nextId_ = 1;
+  bool receiving_ = false;  // a ReceiveReport is polling the hosts' descriptors
 };
 
 }  // namespace tr527::link
