@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -20,16 +21,21 @@ using namespace tr527;
 
 namespace {
 
-// tmpfs when there is one: every save flushes to disk.
+// tmpfs when there is one: every save flushes to disk. Kept alive past static
+// destruction so the exit handler can still remove the folder.
 const std::string& Folder() {
-  static const std::string folder = [] {
+  static const std::string* folder = [] {
     std::string pattern =
         (fs::exists("/dev/shm") ? std::string("/dev/shm") : fs::temp_directory_path().string()) +
         "/tr527-fuzz-XXXXXX";
     if (!mkdtemp(pattern.data())) abort();
-    return pattern + "/";
+    std::atexit([] {
+      std::error_code ec;
+      fs::remove_all(*folder, ec);
+    });
+    return new std::string(pattern + "/");
   }();
-  return folder;
+  return *folder;
 }
 
 void Reset(std::string_view data) {
