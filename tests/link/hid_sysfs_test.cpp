@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "link/canned_descriptors.h"
+#include "link/hid_device_link.h"
 #include "link/hid_interfaces.h"
 #include "link/hid_report_descriptor.h"
 
@@ -100,6 +101,13 @@ TEST_F(SysfsTree, RefusesBrokenAttributes) {
   EXPECT_EQ(found[0].interfaceNumber, -1);
   EXPECT_FALSE(found[1].valid);  // no identity
   EXPECT_FALSE(found[2].valid);  // descriptor beyond the kernel's limit
+}
+
+TEST(Hidraw, CharacterDeviceThatIsNotHidrawIsRefused) {
+  HidDeviceLink link;
+  EXPECT_EQ(link.Open("/dev/null#vid_320f&pid_505b&mi_01&col04", true, true), 0);
+  EXPECT_FALSE(link.IsOpen());
+  EXPECT_NE(link.LastError().find("HIDIOCGRAWINFO"), std::string::npos) << link.LastError();
 }
 
 TEST(Hidraw, LiveSystemListsWithoutFailing) {
