@@ -181,5 +181,21 @@ TEST(FactoryData, MusicStylesAndPalette) {
   EXPECT_EQ(palette["palletDialogcollectcoloroption"].size(), 20u);
 }
 
+TEST(FactoryData, GunFilesHoldThirtyBulletsInTheShootingPageForm) {
+  const std::string folder = std::string(TR527_SOURCE_DIR) + "/DefaultData/";
+  const int types[6] = {1, 1, 4, 5, 4, 5};
+  for (int gun = 0; gun < 4; ++gun) {
+    const Json::Value events =
+        ReadJsonDocument(folder + "ShootData_" + std::to_string(gun) + ".Shoot")["Events"];
+    ASSERT_EQ(events.size(), 180u) << gun;
+    for (Json::ArrayIndex e = 0; e < events.size(); ++e) {
+      EXPECT_EQ(events[e]["Type"].asInt(), types[e % 6]) << gun << " " << e;
+      EXPECT_TRUE(events[e]["Delay"].isInt()) << gun << " " << e;
+      const int button = events[e]["Button"].asInt();
+      EXPECT_TRUE(e % 6 < 2 ? button == 1 : button >= 0 && button <= 255) << gun << " " << e;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tr527::testing
