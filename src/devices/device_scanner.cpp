@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 #include <algorithm>
 #include <vector>
@@ -174,6 +175,10 @@ void DeviceScanner::Loop(std::stop_token stop) {
   HotplugMonitor hotplug(link::VirtualBusFolder());
   while (!stop.stop_requested()) {
     RunCycle();
+    timespec cpu{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
+    cpuMicroseconds_ =
+        static_cast<uint64_t>(cpu.tv_sec) * 1000000u + static_cast<uint64_t>(cpu.tv_nsec) / 1000u;
     pollfd fds[2] = {{wakeFd_, POLLIN, 0}, {hotplug.Fd(), POLLIN, 0}};
     const int n = ::poll(fds, hotplug.Fd() >= 0 ? 2 : 1, kCycleMs);
     if (n > 0 && (fds[0].revents & POLLIN)) {

@@ -44,6 +44,8 @@ class DeviceScanner {
 
   uint64_t Cycles() const { return cycles_.load(); }
   uint64_t Enumerations() const { return enumerations_.load(); }
+  // CPU time the scan thread has used so far (measurements).
+  uint64_t CpuMicroseconds() const { return cpuMicroseconds_.load(); }
   std::chrono::milliseconds retryBackoff{1000};
 
   // True while the interface node of `path` exists.
@@ -60,6 +62,7 @@ class DeviceScanner {
   std::map<std::string, std::chrono::steady_clock::time_point> backoff_;
   std::atomic<uint64_t> cycles_{0};
   std::atomic<uint64_t> enumerations_{0};
+  std::atomic<uint64_t> cpuMicroseconds_{0};
   int wakeFd_ = -1;
   std::jthread thread_;
 };

@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+#include "devices/device_timer_protocol.h"
+
+namespace tr527 {
+namespace {
+
+class RecordingEntry : public DeviceBarEntry {
+ public:
+  std::vector<std::pair<int, int>> armed;
+  void ArmTimer(int id, int ms) override { armed.emplace_back(id, ms); }
+  void KillTimer(int) override {}
+  void SetEntryVisible(bool) override {}
+  bool IsSelected() const override { return false; }
+};
+
+class RecordingOwner : public DeviceOwner {
+ public:
+  std::vector<std::pair<int, int>> calls;
+  void ShowHideEntry(int entry, int lParam) override { calls.emplace_back(entry, lParam); }
+};
+
+class ScriptedDevice : public CQuilletUSBDevice {
+ public:
+  std::atomic<int> starts{0};
+  std::atomic<int> polls{0};
+  std::atomic<int> online{1};
+  std::atomic<std::thread::id> startThread;
+  void StartDevice() override {
+    startThread = std::this_thread::get_id();
+    ++starts;
+  }
+  void PollPower() override { ++polls; }
+  int IsWirelessOnline() override { return online; }
+};
+
+// The UI poster of the tests queues calls and runs them when asked, like an event loop.
+class Queue {
+ public:
+  DeviceTimerProtocol::UiPoster Poster() {
+    return [this](std::function<void()> fn) {
+      std::lock_guard lock(m_);
+      q_.push_back(std::move(fn));
+    };
+  }
+  void Run() {
+    std::vector<std::function<void()>> q;
+    {
+      std::lock_guard lock(m_);
+      q.swap(q_);
+    }
+    for (auto& f : q) f();
+  }
+
+ private:
+  std::mutex m_;
+  std::vector<std::function<void()>> q_;
+};
+
+TEST(TimerProtocol, WiredConnectionStartsTheDeviceOffTheCallingThread) {
+  ScriptedDevice d;
+  d.SetBatteryPowered(1);
+  d.CommandChannel().SetOpen(true);
+  RecordingEntry entry;
+  Queue ui;
+  DeviceTimerProtocol p(d, entry, 0, ui.Poster());
+  p.OnTimer(DeviceTimerProtocol::kTimerConnect);
+  p.Drain();
+  ui.Run();
+  EXPECT_EQ(d.starts, 1);
+  EXPECT_NE(d.startThread.load(), std::this_thread::get_id());
+  EXPECT_EQ(entry.armed, (std::vector<std::pair<int, int>>{{1000, 5}, {1005, 50}}));
+  entry.armed.clear();
+  p.OnTimer(DeviceTimerProtocol::kTimerFrame);
+  EXPECT_EQ(entry.armed, (std::vector<std::pair<int, int>>{{1000, 10}}));
+  d.CommandChannel().SetOpen(false);
+  entry.armed.clear();
+  p.OnTimer(DeviceTimerProtocol::kTimerFrame);
+  EXPECT_TRUE(entry.armed.empty()) << "the frame timer stops with the channel";
+}
+
+TEST(TimerProtocol, OfflineWirelessDeviceHidesAndTriesAgain) {
+  ScriptedDevice d;
+  RecordingOwner owner;
+  d.SetOwnerWindow(&owner);
+  d.CommandChannel().SetOpen(true);
+  d.CommandChannel().SetWirelessMode(2);
+  d.online = 0;
+  RecordingEntry entry;
+  Queue ui;
+  DeviceTimerProtocol p(d, entry, 3, ui.Poster());
+  p.OnTimer(DeviceTimerProtocol::kTimerConnect);
+  p.Drain();
+  ui.Run();
+  EXPECT_EQ(d.starts, 0);
+  EXPECT_EQ(owner.calls, (std::vector<std::pair<int, int>>{{3, 0}}));
+  EXPECT_EQ(entry.armed, (std::vector<std::pair<int, int>>{{1001, 3000}}));
+
+  d.online = 1;
+  entry.armed.clear();
+  p.OnTimer(DeviceTimerProtocol::kTimerConnect);
+  p.Drain();
+  ui.Run();
+  p.Drain();
+  ui.Run();
+  EXPECT_EQ(d.starts, 1);
+  EXPECT_EQ(entry.armed, (std::vector<std::pair<int, int>>{{1000, 5}, {1007, 2000}}));
+}
+
+TEST(TimerProtocol, PowerPollSkipsWhilePausedButKeepsItsRhythm) {
+  ScriptedDevice d;
+  d.SetBatteryPowered(1);
+  d.SetPowerPollSuspended(1);
+  RecordingEntry entry;
+  DeviceTimerProtocol p(d, entry, 0, nullptr);
+  p.OnTimer(DeviceTimerProtocol::kTimerPower);
+  p.Drain();
+  EXPECT_EQ(d.polls, 0);
+  d.SetPowerPollSuspended(0);
+  p.OnTimer(DeviceTimerProtocol::kTimerPower);
+  p.Drain();
+  EXPECT_EQ(d.polls, 1);
+  EXPECT_EQ(entry.armed, (std::vector<std::pair<int, int>>{{1005, 5000}, {1005, 5000}}));
+}
+
+}  // namespace
+}  // namespace tr527
