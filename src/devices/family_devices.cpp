@@ -100,23 +100,14 @@ void CQuilletRingDevice::IgniteRingLeds() {
 
 int CQuilletRingDevice::DispatchEffect(uint32_t nowMs) {
   const LightSetting setting = GetLightSetting();
+  const int row = RowValue(kBaseSpeedRow, setting.Speed);
   switch (setting.SelectItem) {
     case 0:
+      return RunWhenDue(row, [&] { RingWave(ring_, setting, effects_, LedSpan()); });
     case 6:
-    case 7: {
-      const int row = RowValue(kBaseSpeedRow, setting.Speed);
-      if (StepCounter() >= row) {
-        if (setting.SelectItem == 0)
-          RingWave(ring_, setting, effects_, LedSpan());
-        else if (setting.SelectItem == 6)
-          RingChase(setting, effects_, LedSpan());
-        else
-          RingMirroredRun(setting, effects_, LedSpan());
-        CountEffectStep();
-        return row;
-      }
-      return row - StepCounter();
-    }
+      return RunWhenDue(row, [&] { RingChase(setting, effects_, LedSpan()); });
+    case 7:
+      return RunWhenDue(row, [&] { RingMirroredRun(setting, effects_, LedSpan()); });
     default:
       return CQuilletFamilyDevice::DispatchEffect(nowMs);
   }

@@ -242,9 +242,8 @@ void CQuilletUSBDevice::SetEffectSteps(std::vector<LedEffectStep> steps) {
 
 int CQuilletUSBDevice::DispatchEffect(uint32_t nowMs) {
   const LightSetting setting = GetLightSetting();
-  const int mode = setting.SelectItem;
   void (CQuilletUSBDevice::*effect)() = nullptr;
-  switch (mode) {
+  switch (setting.SelectItem) {
     case 1:
       effect = &CQuilletUSBDevice::EffectSpectrum;
       break;
@@ -263,35 +262,40 @@ int CQuilletUSBDevice::DispatchEffect(uint32_t nowMs) {
     case 0:
     case 6:
     case 7:
+      stepCounter_ = 0;
       return kIdleWaitMs / kLightTickMs;  // the ring families' own effects
     default:
-      // Custom effects run on every pass.
-      PlayCustomEffect(effectSteps_, player_, setting, LedSpan(), nowMs);
-      effectStepCount_.fetch_add(1, std::memory_order_relaxed);
-      return 0;
+      // Custom effects step on every tick.
+      return RunWhenDue(
+          0, [&] { PlayCustomEffect(effectSteps_, player_, setting, LedSpan(), nowMs); });
   }
-  const int row = RowValue(kBaseSpeedRow, setting.Speed);
-  if (stepCounter_ >= row) {
-    (this->*effect)();
-    CountEffectStep();
-  }
-  return std::max(row - stepCounter_, 0);
+  return RunWhenDue(RowValue(kBaseSpeedRow, setting.Speed), [&] { (this->*effect)(); });
 }
 
 int CQuilletUSBDevice::RunLightPass(uint32_t nowMs) {
-  // Ticks that passed since the last pass: the step counter of the original 2 ms passes.
   int ticks = 1;
-  if (lastPassValid_)
-    ticks = std::max<int>(1, static_cast<int>((nowMs - lastPassMs_) / kLightTickMs));
-  lastPassMs_ = nowMs;
+  if (!lastPassValid_) {
+    lastPassMs_ = nowMs;
+  } else {
+    ticks = static_cast<int>((nowMs - lastPassMs_) / kLightTickMs);
+    if (ticks > kLightMaxCatchUp) {
+      ticks = kLightMaxCatchUp;  // a long pause is not made up for
+      lastPassMs_ = nowMs;
+    } else {
+      lastPassMs_ += static_cast<uint32_t>(ticks * kLightTickMs);
+    }
+  }
   lastPassValid_ = true;
-  stepCounter_ = std::min(stepCounter_ + ticks, 1 << 20);
+  passTicks_ = ticks;
+  stepCounter_ += ticks;
   int wait = DispatchEffect(nowMs);
   std::lock_guard lock(lightListLock_);
-  RunLightList(lightList_, lightListState_, LedSpan(), nowMs, false);
-  // An animated per-LED list steps on every pass.
-  if (LightListAnimates(lightList_)) wait = 0;
-  return std::max(wait, 1);
+  // The per-LED list steps once per tick, like the main effect's every-pass modes.
+  const int listRuns = LightListAnimates(lightList_) ? std::max(ticks, 1) : 1;
+  for (int i = 0; i < listRuns; ++i)
+    RunLightList(lightList_, lightListState_, LedSpan(), nowMs, false);
+  if (LightListAnimates(lightList_)) wait = 1;
+  return std::max(wait, kLightMinWaitTicks);
 }
 
 // --- Workers ---------------------------------------------------------------------------------

@@ -37,8 +37,12 @@ class DeviceOwner {
   virtual void ShowHideEntry(int entryIndex, int lParam) = 0;
 };
 
-// Per LightThread pass: the step counter advances one tick for every 2 ms that passed.
+// The step counter advances one tick for every 2 ms that pass. The light thread wakes at
+// most every kLightMinWaitTicks and then catches up the steps that fell due meanwhile, so
+// the pace the user sees is that of a 2 ms loop without its wake-ups.
 inline constexpr int kLightTickMs = 2;
+inline constexpr int kLightMinWaitTicks = 4;
+inline constexpr int kLightMaxCatchUp = 8;
 inline constexpr int kIdleWaitMs = 100;
 
 class CQuilletUSBDevice {
@@ -175,8 +179,23 @@ class CQuilletUSBDevice {
 
  protected:
   // Family dispatch of one pass: run the effect of the current mode when due. The base
-  // follows the ring families' table; returns the ticks its mode waits for (0: every pass).
+  // follows the ring families' table; returns the ticks until its mode is due again.
   virtual int DispatchEffect(uint32_t nowMs);
+  // Runs `effect` once for every `row` ticks counted (every tick for row 0), at most
+  // kLightMaxCatchUp times; returns the ticks until it is due again.
+  template <typename Effect>
+  int RunWhenDue(int row, Effect&& effect) {
+    const int period = row > 0 ? row : 1;
+    int runs = 0;
+    while (stepCounter_ >= period && runs < kLightMaxCatchUp) {
+      effect();
+      stepCounter_ -= period;
+      ++runs;
+      effectStepCount_.fetch_add(1, std::memory_order_relaxed);
+    }
+    if (stepCounter_ >= period) stepCounter_ = 0;  // too far behind: drop the backlog
+    return period - stepCounter_;
+  }
   // The family's answer to a notification code (0x401 arms timer 1002).
   virtual void OnNotification(uint16_t code);
   virtual int SyncDelayMs() const;  // delay of OnDeviceSync after 0x401
@@ -184,12 +203,7 @@ class CQuilletUSBDevice {
   virtual const char* NotifyThreadExitText() const { return "MS 设备同步线程设定退出"; }
 
   std::span<LedColour> LedSpan() { return {leds_.data(), leds_.size()}; }
-  int StepCounter() const { return stepCounter_; }
-  // An effect step ran: the counter starts again.
-  void CountEffectStep() {
-    stepCounter_ = 0;
-    effectStepCount_.fetch_add(1, std::memory_order_relaxed);
-  }
+
   uint32_t Now() const { return clock_(); }
   void PostToUi(std::function<void()> fn);
 
@@ -248,6 +262,7 @@ class CQuilletUSBDevice {
   StoppableWait lightWait_;
   std::jthread lightThread_;
   int stepCounter_ = 0;
+  int passTicks_ = 1;  // ticks counted by the current pass
   uint32_t lastPassMs_ = 0;
   bool lastPassValid_ = false;
   std::atomic<uint64_t> effectStepCount_{0};

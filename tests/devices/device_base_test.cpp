@@ -189,6 +189,24 @@ TEST(DeviceBase, StepTimingFollowsTheSpeedRow) {
   }
 }
 
+TEST(DeviceBase, FewerWakeupsKeepThePace) {
+  // Passes 8 ms apart (the shortest wait) step as often as passes every 2 ms would, and a
+  // long pause is not made up for.
+  CQuilletUSBDevice d;
+  d.SetLedCount(4);
+  LightSetting s;
+  s.SelectItem = 2;
+  s.Speed = 4;
+  d.SetLightSetting(s);
+  int wait = 0;
+  for (uint32_t now = 0; now <= 160; now += kLightMinWaitTicks * kLightTickMs)
+    wait = d.RunLightPass(now);
+  EXPECT_EQ(static_cast<int>(d.EffectSteps()), 81);
+  EXPECT_EQ(wait, kLightMinWaitTicks);
+  d.RunLightPass(160 + 1000);
+  EXPECT_EQ(static_cast<int>(d.EffectSteps()), 81 + kLightMaxCatchUp);
+}
+
 // A keyboard interface on a private virtual bus; the test opens its consumer collection.
 class NotifyFixture : public ::testing::Test {
  protected:
