@@ -37,7 +37,9 @@ TEST(CreateControl, TagsAndEmbeddedLayoutsWhateverTheirCase) {
   EXPECT_NE(root->findChild<QLabel*>("inner"), nullptr);
   EXPECT_EQ(root->findChild<QWidget*>("missing_layout"), nullptr);
   for (const MainControlTag& t : MainControlTags()) {
-    if (t.className) EXPECT_TRUE(ui::ControlFactory::Instance().Has(t.className)) << t.tag;
+    if (t.className) {
+      EXPECT_TRUE(ui::ControlFactory::Instance().Has(t.className)) << t.tag;
+    }
   }
 }
 
