@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -17,9 +19,27 @@ bool Fail(std::string* error, const std::string& what) {
   return false;
 }
 
+// Temporary files of writers that were killed before their rename. A live writer never
+// takes minutes, so an old one is garbage.
+void RemoveStaleTemporaries(const std::string& path) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path target(path);
+  const std::string prefix = target.filename().string() + ".";
+  const auto folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+  const auto cutoff = fs::file_time_type::clock::now() - std::chrono::minutes(10);
+  for (const auto& entry : fs::directory_iterator(folder, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
+    if (entry.is_regular_file(ec) && entry.last_write_time(ec) < cutoff)
+      fs::remove(entry.path(), ec);
+  }
+}
+
 }  // namespace
 
 bool WriteFileAtomically(const std::string& path, std::string_view content, std::string* error) {
+  RemoveStaleTemporaries(path);
   std::string temp = path + ".XXXXXX";
   const int fd = mkstemp(temp.data());
   if (fd < 0) return Fail(error, "cannot create temporary file for " + path);
