@@ -142,6 +142,39 @@ void BM_RawSocketPair(benchmark::State& state) {
 }
 BENCHMARK(BM_RawSocketPair)->UseRealTime();
 
+// A link that answers at once from memory: what the channel itself costs per transaction.
+class InstantLink : public HidDeviceLink {
+ public:
+  int WriteReport(const uint8_t* buffer, size_t length, size_t* transferred, int) override {
+    std::memcpy(last_, buffer, kFrameSize);
+    last_[7] = 0;
+    *transferred = length;
+    return 1;
+  }
+  int ReadReport(uint8_t* buffer, size_t, size_t* transferred, int) override {
+    std::memcpy(buffer, last_, kFrameSize);
+    *transferred = kFrameSize;
+    return 1;
+  }
+
+ private:
+  uint8_t last_[kFrameSize] = {};
+};
+
+void BM_ChannelWithoutIo(benchmark::State& state) {
+  CommandChannel channel(std::make_unique<InstantLink>(), std::make_unique<InstantLink>());
+  channel.SetWirelessMode(1);
+  channel.SetOpen(true);
+  for (auto _ : state) {
+    if (channel.ConfigBegin() != 1) {
+      state.SkipWithError("transaction failed");
+      break;
+    }
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ChannelWithoutIo);
+
 // Building and checksumming the 10 frames of a 512-byte write in 56-byte chunks.
 void BM_BuildKeyTableFrames(benchmark::State& state) {
   uint8_t table[kMaxTableSize];
