@@ -147,9 +147,15 @@ int HidDeviceLink::WriteReport(const uint8_t* buffer, size_t length, size_t* tra
   if (!pending.acquired()) return 0;
 
   const Deadline deadline(timeoutMs);
+  // The node is non-blocking and almost always has room for a report: write at once and
+  // wait only when it is full.
+  bool tryFirst = true;
   for (;;) {
-    const Wait wait = WaitFor(d.fd, d.cancelFd, POLLOUT, deadline);
-    if (wait != Wait::kReady) return 0;
+    if (!tryFirst) {
+      const Wait wait = WaitFor(d.fd, d.cancelFd, POLLOUT, deadline);
+      if (wait != Wait::kReady) return 0;
+    }
+    tryFirst = false;
     const ssize_t n = d.isSocket ? send(d.fd, buffer, length, MSG_NOSIGNAL | MSG_DONTWAIT)
                                  : ::write(d.fd, buffer, length);
     if (n < 0) {
