@@ -75,7 +75,10 @@ int CQuilletFamilyDevice::ApplyProfile() {
 void CQuilletFamilyDevice::SetLightSetting(const LightSetting& setting) {
   const bool newMode = GetLightSetting().SelectItem != setting.SelectItem;
   CQuilletUSBDevice::SetLightSetting(setting);
-  if (newMode) OnModeChanged();
+  if (newMode) {
+    std::lock_guard lock(ledLock_);
+    OnModeChanged();
+  }
 }
 
 void CQuilletFamilyDevice::ResetToFactoryProfile() {

@@ -46,7 +46,7 @@ void CQuilletUSBDevice::SetLedCount(int n) {
     ledCount_ = n;
     lightButtons_.assign(static_cast<size_t>(n), -1);
   }
-  std::lock_guard lock(lightListLock_);
+  std::scoped_lock lock(ledLock_, lightListLock_);
   leds_.assign(static_cast<size_t>(n), LedColour{});
   lightList_.assign(static_cast<size_t>(n), LightAreaEntry{});
 }
@@ -101,7 +101,7 @@ void CQuilletUSBDevice::BindPage() {
     ledCount_ = 0;
     keyButtons_.clear();
     lightButtons_.clear();
-    std::lock_guard lock(lightListLock_);
+    std::scoped_lock lock(ledLock_, lightListLock_);
     leds_.clear();
     lightList_.clear();
     return;
@@ -136,21 +136,30 @@ void CQuilletUSBDevice::BindPage() {
 // --- LED buffer ---------------------------------------------------------------------------------
 
 void CQuilletUSBDevice::SetLedColour(int index, uint32_t value) {
+  std::lock_guard lock(ledLock_);
   if (index < 0 || index >= static_cast<int>(leds_.size())) return;
   leds_[static_cast<size_t>(index)] = UnpackLedColour(value);
 }
 
 uint32_t CQuilletUSBDevice::GetLedColour(int index) const {
+  std::lock_guard lock(ledLock_);
   if (index < 0 || index >= static_cast<int>(leds_.size())) return 0;
   return PackLedColour(leds_[static_cast<size_t>(index)]);
 }
 
 void CQuilletUSBDevice::StreamFrame() {
   if (!streamingEnabled_ || !view_) return;
-  for (size_t i = 0; i < lightButtons_.size() && i < leds_.size(); ++i) {
+  std::array<LedColour, kMaxLeds> frame;
+  size_t count;
+  {
+    std::lock_guard lock(ledLock_);
+    count = std::min(leds_.size(), frame.size());
+    std::copy_n(leds_.begin(), count, frame.begin());
+  }
+  for (size_t i = 0; i < lightButtons_.size() && i < count; ++i) {
     const int child = lightButtons_[i];
     if (child < 0 || !view_->IsPanelChildVisible(child)) continue;
-    const LedColour& c = leds_[i];
+    const LedColour& c = frame[i];
     const uint32_t tint = uint32_t{c.red} | uint32_t{c.blue} << 8 | uint32_t{c.green} << 16;
     view_->SetLightColour(child, tint, c.brightness, true);
   }
@@ -227,7 +236,7 @@ void CQuilletUSBDevice::ClearEffectState() { tr527::ClearEffectState(effects_); 
 
 void CQuilletUSBDevice::SetLightList(std::vector<LightAreaEntry> list) {
   {
-    std::lock_guard lock(lightListLock_);
+    std::scoped_lock lock(ledLock_, lightListLock_);
     list.resize(leds_.size());
     lightList_ = std::move(list);
     ResetLightList(lightList_, lightListState_, LedSpan(), Now());
@@ -286,8 +295,8 @@ int CQuilletUSBDevice::RunLightPass(uint32_t nowMs) {
     }
   }
   lastPassValid_ = true;
-  passTicks_ = ticks;
   stepCounter_ += ticks;
+  std::lock_guard ledLock(ledLock_);
   int wait = DispatchEffect(nowMs);
   std::lock_guard lock(lightListLock_);
   // The per-LED list steps once per tick, like the main effect's every-pass modes.

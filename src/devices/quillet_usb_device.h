@@ -232,6 +232,9 @@ class CQuilletUSBDevice {
   std::vector<int> lightButtons_;
   std::map<uint8_t, uint8_t> keyMap_;
   std::map<uint8_t, uint8_t> framePositions_;
+  // Guards the LED buffer and the effect state: the light thread steps effects into them
+  // while the UI thread previews the buffer and resets the state on a mode change.
+  mutable std::mutex ledLock_;
   std::vector<LedColour> leds_;
   // The light setting is replaced by the UI thread while the light thread reads it.
   mutable std::mutex lightSettingLock_;
@@ -262,7 +265,6 @@ class CQuilletUSBDevice {
   StoppableWait lightWait_;
   std::jthread lightThread_;
   int stepCounter_ = 0;
-  int passTicks_ = 1;  // ticks counted by the current pass
   uint32_t lastPassMs_ = 0;
   bool lastPassValid_ = false;
   std::atomic<uint64_t> effectStepCount_{0};

@@ -343,3 +343,38 @@ TEST(FamilyDevices, WithoutAChosenProfileTheFactoryProfileIsApplied) {
 
 }  // namespace
 }  // namespace tr527
+
+namespace tr527 {
+namespace {
+
+TEST(FamilyDevices, PreviewsAndModeChangesRunBesideTheLightThread) {
+  // Run under scripts/tsan.sh this shows the buffer and the effect state are shared safely.
+  FakePage page;
+  page.container = {{"SelectPanel", "p", ""}};
+  for (int i = 0; i < 15; ++i)
+    page.panel.push_back({"DeviceKeyButton", "k", "light_" + std::to_string(i)});
+  CQuilletMousePadDevice pad;
+  pad.SetPageView(&page);
+  pad.SetModelName("pad");
+  pad.SetLedCount(15);
+  pad.BindPage();
+  pad.CommandChannel().SetOpen(true);
+  pad.StartLightThread();
+  LightSetting s;
+  s.Speed = 4;
+  s.Light = 5;
+  const auto end = std::chrono::steady_clock::now() + 300ms;
+  for (int i = 0; std::chrono::steady_clock::now() < end; ++i) {
+    s.SelectItem = static_cast<uint8_t>(i % 9);
+    pad.SetLightSetting(s);
+    pad.StreamFrame();
+    pad.SetLedColour(i % 15, 0x80FF00FFu);
+    std::this_thread::sleep_for(2ms);
+  }
+  pad.StopWorkers();
+  EXPECT_GT(pad.EffectSteps(), 0u);
+  EXPECT_EQ(page.painted.size(), 15u);
+}
+
+}  // namespace
+}  // namespace tr527
