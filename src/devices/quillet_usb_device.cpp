@@ -31,6 +31,7 @@ void CQuilletUSBDevice::StopWorkers() {
   StopNotifyThread(0);
   StopNotifyThread(1);
   StopLightThread();
+  io_.reset();
 }
 
 void CQuilletUSBDevice::SetKeyCount(int n) {
@@ -73,7 +74,9 @@ void CQuilletUSBDevice::SetCatalogueRecord(const DeviceSlot& record) {
 
 void CQuilletUSBDevice::SetStreamingEnabled(int flag) {
   streamingEnabled_ = flag ? 1 : 0;
-  if (flag && kind_ == kKindKeyboard) commandChannel_.LightControlOn();
+  // The reply may take a wireless time-out: never on the caller's (UI) thread.
+  if (flag && kind_ == kKindKeyboard && io_)
+    io_->Post([this] { commandChannel_.LightControlOn(); });
 }
 
 LightSetting CQuilletUSBDevice::GetLightSetting() const {

@@ -17,6 +17,7 @@
 
 #include "devices/device_catalogue.h"
 #include "devices/device_views.h"
+#include "devices/serial_executor.h"
 #include "devices/stoppable_wait.h"
 #include "lighting/custom_effect_player.h"
 #include "lighting/effect_clock.h"
@@ -275,6 +276,8 @@ class CQuilletUSBDevice {
     std::jthread thread;
   };
   std::array<NotifyWorker, 2> notifyWorkers_;
+  // Commands the UI thread starts without waiting for them (light control).
+  std::unique_ptr<SerialExecutor> io_ = std::make_unique<SerialExecutor>();
 };
 
 // The outer and inner function tab a page selects (-1: unchanged).

@@ -128,8 +128,9 @@ TEST(MonitorFit, DpiRule) {
 }
 
 TEST_F(MainWndTest, TabsReachTheCurrentDevicesFunctionPage) {
-  const char* tabs[] = {"deng_Op_tab",   "key_Op_tab",        "macro_Op_tab", "system_Op_tab",
-                        "cursor_Op_tab", "6533_voice_Op_tab", "magic_Op_tab", "Virtual7.1_Op_tab"};
+  // The lighting tab starts selected, so it comes last.
+  const char* tabs[] = {"key_Op_tab",        "macro_Op_tab", "system_Op_tab",     "cursor_Op_tab",
+                        "6533_voice_Op_tab", "magic_Op_tab", "Virtual7.1_Op_tab", "deng_Op_tab"};
   for (const char* name : tabs) {
     auto* tab = window_->FindControl<QPushButton>(name);
     ASSERT_NE(tab, nullptr) << name;
@@ -138,8 +139,8 @@ TEST_F(MainWndTest, TabsReachTheCurrentDevicesFunctionPage) {
   std::vector<std::string> pages;
   for (const auto& c : hub_.calls)
     if (c.rfind("page ", 0) == 0) pages.push_back(c);
-  EXPECT_EQ(pages, (std::vector<std::string>{"page 1", "page 2", "page 3", "page 4", "page 5",
-                                             "page 6", "page 7", "page 8"}));
+  EXPECT_EQ(pages, (std::vector<std::string>{"page 2", "page 3", "page 4", "page 5", "page 6",
+                                             "page 7", "page 8", "page 1"}));
 }
 
 TEST_F(MainWndTest, GameKillLightsTheModeAndRestoresOnTheTimer) {
