@@ -34,8 +34,9 @@ void DeviceTimerProtocol::OnTimer(int id) {
         io_->Post([this, owner] {
           const bool online = device_.IsWirelessOnline() != 0;
           Post([this, owner, online] {
+            // A device behind its receiver shows once it answers, and hides while it does not.
+            if (owner) owner->ShowHideEntry(entry_, online ? 1 : 0);
             if (!online) {
-              if (owner) owner->ShowHideEntry(entry_, 0);
               timers_.ArmTimer(kTimerConnect, 3000);
             } else {
               StartUse();

@@ -108,6 +108,7 @@ TEST(TimerProtocol, OfflineWirelessDeviceHidesAndTriesAgain) {
   p.Drain();
   ui.Run();
   EXPECT_EQ(d.starts, 1);
+  EXPECT_EQ(owner.calls, (std::vector<std::pair<int, int>>{{3, 0}, {3, 1}}));
   EXPECT_EQ(entry.armed, (std::vector<std::pair<int, int>>{{1000, 5}, {1007, 2000}}));
 }
 
