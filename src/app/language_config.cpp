@@ -1,36 +1,26 @@
 #include "app/language_config.h"
 
-#include <json/json.h>
+#include <cstdint>
 
-#include <memory>
-
-#include "base/atomic_file.h"
 #include "base/environment_paths.h"
+#include "profiles/json_access.h"
+#include "profiles/json_file.h"
 
 namespace tr527 {
 
 std::string LanguageConfigPath() { return DefaultDataFolder() + "Language.config"; }
 
 std::vector<LanguageEntry> ReadLanguageConfig(const std::string& path) {
-  std::string content;
-  if (!ReadWholeFile(path, content)) return {};
-  Json::CharReaderBuilder builder;
-  builder["collectComments"] = true;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  Json::Value root;
-  std::string errors;
-  if (!reader->parse(content.data(), content.data() + content.size(), &root, &errors)) return {};
-  if (!root.isObject()) return {};
-  const Json::Value& list = root["Language"];
-  if (!list.isArray()) return {};
+  const Json::Value root = ReadJsonDocument(path);
+  const Json::Value* list = json::Find(root, "Language");
+  if (!list || !list->isArray()) return {};
   std::vector<LanguageEntry> out;
-  for (const Json::Value& e : list) {
+  for (const Json::Value& e : *list) {
     LanguageEntry entry;
-    if (e.isObject()) {
-      if (const Json::Value& id = e["Language_ID"]; id.isInt()) entry.id = id.asInt();
-      if (const Json::Value& n = e["Language_name"]; n.isString()) entry.name = n.asString();
-      if (const Json::Value& f = e["Language_file"]; f.isString()) entry.file = f.asString();
-    }
+    const int64_t id = json::IntMember(e, "Language_ID");
+    entry.id = id >= INT32_MIN && id <= INT32_MAX ? static_cast<int>(id) : 0;
+    entry.name = json::StringMember(e, "Language_name");
+    entry.file = json::StringMember(e, "Language_file");
     out.push_back(std::move(entry));
   }
   return out;

@@ -1,6 +1,6 @@
 #include "ui/text_catalogue.h"
 
-#include <json/json.h>
+#include <json/value.h>
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -8,12 +8,10 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <memory>
-#include <sstream>
 
-#include "base/atomic_file.h"
 #include "base/debug_channel.h"
 #include "base/environment_paths.h"
+#include "profiles/json_file.h"
 
 namespace tr527::ui {
 namespace {
@@ -71,18 +69,9 @@ TextCatalogue& TextCatalogue::Instance() {
 bool TextCatalogue::LoadLanguage(const QString& file) {
   QString path = file;
   if (QDir::isRelativePath(path)) path = QString::fromStdString(SkinFolder()) + file;
-  std::string content;
-  if (!ReadWholeFile(path.toStdString(), content)) {
-    DebugPrintf("language file %s cannot be read", qPrintable(path));
-    return false;
-  }
-  Json::CharReaderBuilder builder;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  Json::Value root;
-  std::string errors;
-  if (!reader->parse(content.data(), content.data() + content.size(), &root, &errors) ||
-      !root.isObject()) {
-    DebugPrintf("language file %s does not parse: %s", qPrintable(path), errors.c_str());
+  const Json::Value root = ReadJsonDocument(path.toStdString());
+  if (!root.isObject()) {
+    DebugPrintf("language file %s is missing or does not parse", qPrintable(path));
     return false;
   }
   QHash<QString, QString> texts;
