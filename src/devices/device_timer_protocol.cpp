@@ -8,20 +8,22 @@ DeviceTimerProtocol::DeviceTimerProtocol(CQuilletUSBDevice& device, DeviceBarEnt
       timers_(timers),
       entry_(entryIndex),
       postToUi_(std::move(postToUi)),
-      alive_(std::make_shared<bool>(true)),
-      io_(std::make_unique<SerialExecutor>()) {
+      alive_(std::make_shared<bool>(true)) {
   if (!postToUi_) postToUi_ = [](std::function<void()> fn) { fn(); };
 }
 
-DeviceTimerProtocol::~DeviceTimerProtocol() {
-  *alive_ = false;
-  io_.reset();  // the task in progress finishes, the rest is dropped
-}
+DeviceTimerProtocol::~DeviceTimerProtocol() { *alive_ = false; }
 
-void DeviceTimerProtocol::Post(std::function<void()> fn) {
-  // Results of device work reach the UI only while this protocol still exists.
-  postToUi_([alive = alive_, fn = std::move(fn)] {
-    if (*alive) fn();
+void DeviceTimerProtocol::IoThenUi(std::function<bool(CQuilletUSBDevice&)> io,
+                                   std::function<void(bool)> ui) {
+  // The worker task holds no pointer to this protocol: only the device (which outlives its
+  // worker) and copies of the poster and the liveness flag.
+  device_.PostIo([device = &device_, post = postToUi_, alive = alive_, io = std::move(io),
+                  ui = std::move(ui)] {
+    const bool answer = io(*device);
+    post([alive, ui, answer] {
+      if (*alive) ui(answer);
+    });
   });
 }
 
@@ -31,18 +33,17 @@ void DeviceTimerProtocol::OnTimer(int id) {
   switch (id) {
     case kTimerConnect:
       if (ch.IsWireless() && ch.IsOpen()) {
-        io_->Post([this, owner] {
-          const bool online = device_.IsWirelessOnline() != 0;
-          Post([this, owner, online] {
-            // A device behind its receiver shows once it answers, and hides while it does not.
-            if (owner) owner->ShowHideEntry(entry_, online ? 1 : 0);
-            if (!online) {
-              timers_.ArmTimer(kTimerConnect, 3000);
-            } else {
-              StartUse();
-            }
-          });
-        });
+        IoThenUi([](CQuilletUSBDevice& d) { return d.IsWirelessOnline() != 0; },
+                 [this, owner](bool online) {
+                   // A device behind its receiver shows once it answers, and hides while it
+                   // does not.
+                   if (owner) owner->ShowHideEntry(entry_, online ? 1 : 0);
+                   if (!online) {
+                     timers_.ArmTimer(kTimerConnect, 3000);
+                   } else {
+                     StartUse();
+                   }
+                 });
       } else {
         StartUse();
       }
@@ -52,22 +53,24 @@ void DeviceTimerProtocol::OnTimer(int id) {
       if (ch.IsOpen()) timers_.ArmTimer(kTimerFrame, ch.IsWireless() ? 50 : 10);
       break;
     case kTimerSync:
-      io_->Post([this] { device_.OnDeviceSync(); });
+      device_.PostIo([d = &device_] { d->OnDeviceSync(); });
       break;
     case kTimerPower:
       if (!device_.GetBatteryPowered()) break;
-      if (!device_.GetPowerPollSuspended()) io_->Post([this] { device_.PollPower(); });
+      if (!device_.GetPowerPollSuspended()) device_.PostIo([d = &device_] { d->PollPower(); });
       timers_.ArmTimer(kTimerPower, 5000);
       break;
     case kTimerWireless:
       if (!ch.IsWireless()) break;
-      io_->Post([this, owner] {
-        const bool online = device_.IsWirelessOnline() != 0;
-        if (online && device_.GetBatteryPowered()) device_.PollPower();
-        Post([this, owner, online] {
-          if (owner) owner->ShowHideEntry(entry_, online ? 1 : 0);
-        });
-      });
+      IoThenUi(
+          [](CQuilletUSBDevice& d) {
+            const bool online = d.IsWirelessOnline() != 0;
+            if (online && d.GetBatteryPowered()) d.PollPower();
+            return online;
+          },
+          [this, owner](bool online) {
+            if (owner) owner->ShowHideEntry(entry_, online ? 1 : 0);
+          });
       timers_.ArmTimer(kTimerWireless, 3000);
       break;
     default:
@@ -76,15 +79,17 @@ void DeviceTimerProtocol::OnTimer(int id) {
 }
 
 void DeviceTimerProtocol::StartUse() {
-  io_->Post([this] {
-    device_.StartDevice();
-    Post([this] {
-      link::CommandChannel& ch = device_.CommandChannel();
-      timers_.ArmTimer(kTimerFrame, 5);
-      if (device_.GetBatteryPowered() && ch.IsOpen()) timers_.ArmTimer(kTimerPower, 50);
-      if (ch.IsWireless()) timers_.ArmTimer(kTimerWireless, 2000);
-    });
-  });
+  IoThenUi(
+      [](CQuilletUSBDevice& d) {
+        d.StartDevice();
+        return true;
+      },
+      [this](bool) {
+        link::CommandChannel& ch = device_.CommandChannel();
+        timers_.ArmTimer(kTimerFrame, 5);
+        if (device_.GetBatteryPowered() && ch.IsOpen()) timers_.ArmTimer(kTimerPower, 50);
+        if (ch.IsWireless()) timers_.ArmTimer(kTimerWireless, 2000);
+      });
 }
 
 }  // namespace tr527

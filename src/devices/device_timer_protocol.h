@@ -5,14 +5,13 @@
 //   1002 OnDeviceSync, armed by a notification
 //   1005 PollPower every 5000 ms while battery powered
 //   1007 wireless online check every 3000 ms
-// Everything that talks to the device runs on the device's own I/O worker; results come
-// back to the UI thread through the poster.
+// Everything that talks to the device runs on the device's I/O worker (PostIo); results
+// come back to the UI thread through the poster, and only while the protocol exists.
 
 #include <functional>
 #include <memory>
 
 #include "devices/quillet_usb_device.h"
-#include "devices/serial_executor.h"
 
 namespace tr527 {
 
@@ -32,18 +31,18 @@ class DeviceTimerProtocol {
 
   void OnTimer(int id);
   // Blocks until queued device work has run (tests).
-  void Drain() { io_->Drain(); }
+  void Drain() { device_.DrainIo(); }
 
  private:
   void StartUse();
-  void Post(std::function<void()> fn);
+  // Runs `io` on the device's worker, then `ui` on the UI thread with the I/O's answer.
+  void IoThenUi(std::function<bool(CQuilletUSBDevice&)> io, std::function<void(bool)> ui);
 
   CQuilletUSBDevice& device_;
   DeviceBarEntry& timers_;
   int entry_;
   UiPoster postToUi_;
-  std::shared_ptr<bool> alive_;
-  std::unique_ptr<SerialExecutor> io_;
+  std::shared_ptr<bool> alive_;  // read and written on the UI thread only
 };
 
 }  // namespace tr527

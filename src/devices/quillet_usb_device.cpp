@@ -75,8 +75,7 @@ void CQuilletUSBDevice::SetCatalogueRecord(const DeviceSlot& record) {
 void CQuilletUSBDevice::SetStreamingEnabled(int flag) {
   streamingEnabled_ = flag ? 1 : 0;
   // The reply may take a wireless time-out: never on the caller's (UI) thread.
-  if (flag && kind_ == kKindKeyboard && io_)
-    io_->Post([this] { commandChannel_.LightControlOn(); });
+  if (flag && kind_ == kKindKeyboard) PostIo([this] { commandChannel_.LightControlOn(); });
 }
 
 LightSetting CQuilletUSBDevice::GetLightSetting() const {
@@ -302,11 +301,12 @@ int CQuilletUSBDevice::RunLightPass(uint32_t nowMs) {
   std::lock_guard ledLock(ledLock_);
   int wait = DispatchEffect(nowMs);
   std::lock_guard lock(lightListLock_);
-  // The per-LED list steps once per tick, like the main effect's every-pass modes.
-  const int listRuns = LightListAnimates(lightList_) ? std::max(ticks, 1) : 1;
+  // An animated per-LED list steps once per tick, like the main effect's every-pass modes.
+  const bool animates = LightListAnimates(lightList_);
+  const int listRuns = animates ? std::max(ticks, 1) : 1;
   for (int i = 0; i < listRuns; ++i)
     RunLightList(lightList_, lightListState_, LedSpan(), nowMs, false);
-  if (LightListAnimates(lightList_)) wait = 1;
+  if (animates) wait = 1;
   return std::max(wait, kLightMinWaitTicks);
 }
 
@@ -404,6 +404,14 @@ void CQuilletUSBDevice::OnNotification(uint16_t code) {
   PostToUi([this, delay] {
     if (entry_) entry_->ArmTimer(1002, delay);
   });
+}
+
+void CQuilletUSBDevice::PostIo(std::function<void()> task) {
+  if (io_) io_->Post(std::move(task));
+}
+
+void CQuilletUSBDevice::DrainIo() {
+  if (io_) io_->Drain();
 }
 
 void CQuilletUSBDevice::PostToUi(std::function<void()> fn) {

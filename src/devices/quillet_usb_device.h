@@ -159,6 +159,13 @@ class CQuilletUSBDevice {
   uint64_t EffectSteps() const { return effectStepCount_.load(); }
   uint64_t LightWakeups() const { return lightWakeups_.load(); }
 
+  // Device I/O that must not block its caller runs here, in order, on the device's own
+  // worker (no-op once the workers are stopped). The task must not outlive what it uses:
+  // it may reach the device, whose StopWorkers joins the worker.
+  void PostIo(std::function<void()> task);
+  // Blocks until the I/O posted so far has run (tests).
+  void DrainIo();
+
   void SetClock(MillisecondClock clock) { clock_ = std::move(clock); }
   // Where device work that must not block the caller reports back; runs inline by default.
   void SetUiPoster(std::function<void(std::function<void()>)> post) { postToUi_ = std::move(post); }
@@ -276,7 +283,6 @@ class CQuilletUSBDevice {
     std::jthread thread;
   };
   std::array<NotifyWorker, 2> notifyWorkers_;
-  // Commands the UI thread starts without waiting for them (light control).
   std::unique_ptr<SerialExecutor> io_ = std::make_unique<SerialExecutor>();
 };
 
