@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <QApplication>
-#include <QScreen>
 #include <QSocketNotifier>
 #include <csignal>
 #include <cstdio>

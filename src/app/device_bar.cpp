@@ -96,7 +96,7 @@ void DeviceBar::SetEntryShown(int index, bool visible, bool selected) {
 
 void DeviceBar::ShowNoDeviceHint(bool) { window_.UpdateNoDeviceHint(); }
 
-void DeviceBar::CloseChildWindows() { window_.CloseChildWindowsOfMain(); }
+void DeviceBar::CloseChildWindows() { window_.CloseChildWindows(); }
 
 void DeviceBar::ReportProblem(const std::string& text) {
   if (auto* label = window_.FindControl<QLabel>("device_problem_label")) {

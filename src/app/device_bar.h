@@ -28,7 +28,6 @@ class DeviceEntryButton : public QPushButton, public DeviceBarEntry {
 
   void ArmTimer(int id, int periodMs) override;
   void KillTimer(int id) override;
-  void SetEntryVisible(bool visible) override { setVisible(visible); }
   bool IsSelected() const override { return isChecked(); }
 
  private:

@@ -214,7 +214,6 @@ void CMainWnd::OnMenuCommand(const QString& command) {
   if (command == "exit") {
     CloseChildWindows();
     hide();
-    emit exitRequested();
     Shutdown();
     qApp->quit();
   }

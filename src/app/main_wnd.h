@@ -77,7 +77,7 @@ class CMainWnd : public ui::SkinWindow {
 
   void UpdateNoDeviceHint();
   bool TrayAvailable() const;
-  void CloseChildWindowsOfMain() { CloseChildWindows(); }
+  void CloseChildWindows();
   ConnectionManager* Devices() const { return manager_.get(); }
   // Hides the window, stops and joins every worker, then lets the devices go.
   void Shutdown();
@@ -85,7 +85,6 @@ class CMainWnd : public ui::SkinWindow {
  signals:
   // "{…EBF16}": announce to other programs whether this application controls the lighting.
   void lightControlAnnounced(int wParam, int lParam);
-  void exitRequested();
 
  protected:
   void InitWindow() override;
@@ -94,7 +93,6 @@ class CMainWnd : public ui::SkinWindow {
   void RegisterWindowRoutes();
   void CreateTrayIcon();
   void RefreshTexts();
-  void CloseChildWindows();
   void StartDevices();
   void SelectNeighbourEntry(int step);
 

@@ -38,7 +38,6 @@ class DeviceBarEntry {
   // One-shot timers of the entry; arming an armed timer restarts it.
   virtual void ArmTimer(int id, int periodMs) = 0;
   virtual void KillTimer(int id) = 0;
-  virtual void SetEntryVisible(bool visible) = 0;
   virtual bool IsSelected() const = 0;
 };
 

@@ -45,7 +45,6 @@ class FakeEntry : public DeviceBarEntry {
     armed.emplace_back(id, ms);
   }
   void KillTimer(int) override {}
-  void SetEntryVisible(bool) override {}
   bool IsSelected() const override { return true; }
 };
 

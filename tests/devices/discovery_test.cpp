@@ -23,7 +23,6 @@ class FakeBar : public DeviceBarView {
     std::vector<std::pair<int, int>> armed;
     void ArmTimer(int id, int ms) override { armed.emplace_back(id, ms); }
     void KillTimer(int) override {}
-    void SetEntryVisible(bool) override {}
     bool IsSelected() const override { return false; }
   };
   std::array<Entry, 4> entries;

@@ -14,7 +14,6 @@ class RecordingEntry : public DeviceBarEntry {
   std::vector<std::pair<int, int>> armed;
   void ArmTimer(int id, int ms) override { armed.emplace_back(id, ms); }
   void KillTimer(int) override {}
-  void SetEntryVisible(bool) override {}
   bool IsSelected() const override { return false; }
 };
 
