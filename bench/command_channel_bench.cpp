@@ -69,13 +69,8 @@ class EchoBus {
   std::thread peer_;
 };
 
-void BM_CommandTransaction(benchmark::State& state) {
-  EchoBus bus;
-  CommandChannel channel;
-  if (!bus.Ok() || channel.WiredLink().Open(bus.CommandPath(), true, true) != 1) {
-    state.SkipWithError("virtual bus not available");
-    return;
-  }
+// Times one CMD_CONFIG_BEGIN transaction per iteration on an open wired channel.
+void RunConfigBegins(CommandChannel& channel, benchmark::State& state) {
   channel.SetWirelessMode(1);
   channel.SetOpen(true);
   for (auto _ : state) {
@@ -85,6 +80,16 @@ void BM_CommandTransaction(benchmark::State& state) {
     }
   }
   state.SetItemsProcessed(state.iterations());
+}
+
+void BM_CommandTransaction(benchmark::State& state) {
+  EchoBus bus;
+  CommandChannel channel;
+  if (!bus.Ok() || channel.WiredLink().Open(bus.CommandPath(), true, true) != 1) {
+    state.SkipWithError("virtual bus not available");
+    return;
+  }
+  RunConfigBegins(channel, state);
   channel.WiredLink().Close();
 }
 BENCHMARK(BM_CommandTransaction)->UseRealTime();
@@ -163,15 +168,7 @@ class InstantLink : public HidDeviceLink {
 
 void BM_ChannelWithoutIo(benchmark::State& state) {
   CommandChannel channel(std::make_unique<InstantLink>(), std::make_unique<InstantLink>());
-  channel.SetWirelessMode(1);
-  channel.SetOpen(true);
-  for (auto _ : state) {
-    if (channel.ConfigBegin() != 1) {
-      state.SkipWithError("transaction failed");
-      break;
-    }
-  }
-  state.SetItemsProcessed(state.iterations());
+  RunConfigBegins(channel, state);
 }
 BENCHMARK(BM_ChannelWithoutIo);
 
