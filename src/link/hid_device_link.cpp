@@ -84,27 +84,7 @@ int HidDeviceLink::EnumerateInterfaces() {
   ReleaseInterfacePaths();
   std::vector<HidInterfaceInfo> interfaces;
   if (!ListHidInterfaces(interfaces, &d.lastError)) return 0;
-  for (const HidInterfaceInfo& info : interfaces) {
-    if (!info.valid) {
-      // The interface could not be read: an empty entry, which ends this cycle's list.
-      AppendPath(d, std::string());
-      continue;
-    }
-    HidPathParts parts;
-    parts.vendorId = info.vendorId;
-    parts.productId = info.productId;
-    parts.interfaceNumber = info.interfaceNumber;
-    HidReportDescriptor descriptor;
-    size_t collections = 1;
-    // An unparsable descriptor still gives one path, so that Open can say what is wrong.
-    if (ParseReportDescriptor(info.descriptor.data(), info.descriptor.size(), descriptor)) {
-      collections = descriptor.collections.size();
-    }
-    for (size_t c = 0; c < collections; ++c) {
-      parts.collection = collections > 1 ? static_cast<uint32_t>(c + 1) : 0;
-      AppendPath(d, MakeInterfacePath(info.node, parts));
-    }
-  }
+  for (std::string& path : InterfacePaths(interfaces)) AppendPath(d, std::move(path));
   if (d.paths == nullptr) {
     // Nothing present: an empty list of the first capacity.
     d.paths = std::make_unique<std::string[]>(kFirstPathCapacity);

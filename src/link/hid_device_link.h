@@ -56,7 +56,8 @@ struct HidAttributes {
 };
 
 // The hexadecimal number after `token` ("vid_", "pid_", "&mi_", "&col"; first occurrence,
-// case-insensitive), truncated to 16 bits; 0 when the token or its digits are missing.
+// case-insensitive) in the part of the path after its last '#', truncated to 16 bits; 0
+// when the path has no '#' or the token or its digits are missing.
 uint32_t ParsePathNumber(std::string_view path, std::string_view token);
 
 class HidDeviceLink {

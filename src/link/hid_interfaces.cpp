@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "base/atomic_file.h"
+#include "link/hid_path.h"
 #include "link/hid_report_descriptor.h"
 
 namespace tr527::link {
@@ -24,6 +25,28 @@ bool ListHidInterfaces(std::vector<HidInterfaceInfo>& out, std::string* error) {
   const std::string folder = VirtualBusFolder();
   if (!folder.empty()) return ListVirtualBusInterfaces(folder, out, error);
   return ListHidrawInterfaces(out, error);
+}
+
+std::vector<std::string> InterfacePaths(const std::vector<HidInterfaceInfo>& interfaces) {
+  std::vector<std::string> paths;
+  for (const HidInterfaceInfo& info : interfaces) {
+    if (!info.valid) continue;
+    HidPathParts parts;
+    parts.vendorId = info.vendorId;
+    parts.productId = info.productId;
+    parts.interfaceNumber = info.interfaceNumber;
+    HidReportDescriptor descriptor;
+    size_t collections = 1;
+    // An unparsable descriptor still gives one path, so that Open can say what is wrong.
+    if (ParseReportDescriptor(info.descriptor.data(), info.descriptor.size(), descriptor)) {
+      collections = descriptor.collections.size();
+    }
+    for (size_t c = 0; c < collections; ++c) {
+      parts.collection = collections > 1 ? static_cast<uint32_t>(c + 1) : 0;
+      paths.push_back(MakeInterfacePath(info.node, parts));
+    }
+  }
+  return paths;
 }
 
 std::string FormatVirtualIdentity(const HidInterfaceInfo& info) {

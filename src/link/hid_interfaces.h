@@ -37,6 +37,10 @@ bool ListHidrawInterfaces(std::vector<HidInterfaceInfo>& out, std::string* error
 bool ListVirtualBusInterfaces(const std::string& folder, std::vector<HidInterfaceInfo>& out,
                               std::string* error);
 
+// The interface paths of `interfaces`, one per top-level collection. An interface that
+// could not be read is left out: it must not hide the ones listed after it.
+std::vector<std::string> InterfacePaths(const std::vector<HidInterfaceInfo>& interfaces);
+
 // Identity and descriptor of one virtual-bus interface folder.
 bool ReadVirtualInterface(const std::string& folder, HidInterfaceInfo& info);
 // Identity and descriptor of an opened hidraw node.

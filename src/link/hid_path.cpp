@@ -30,6 +30,11 @@ size_t FindCaseless(std::string_view text, std::string_view token) {
 }  // namespace
 
 uint32_t ParsePathNumber(std::string_view path, std::string_view token) {
+  // The node before the last '#' is a file name chosen by others (a home folder called
+  // "david_1" must not read as vid 0001): only the identity part is searched.
+  const size_t hash = path.rfind('#');
+  if (hash == std::string_view::npos) return 0;
+  path.remove_prefix(hash + 1);
   const size_t at = FindCaseless(path, token);
   if (at == std::string_view::npos) return 0;
   uint32_t value = 0;

@@ -13,16 +13,21 @@ struct PathCase {
 
 TEST(ParsePathNumber, ReadsTheFourIdentityNumbers) {
   const PathCase cases[] = {
-      {"\\\\?\\hid#vid_320f&pid_221d&mi_01&col04#7&1a2b&0&0003#{guid}", 0x320F, 0x221D, 1, 4},
-      {"\\\\?\\HID#VID_320F&PID_221D&MI_01&COL04#7&1A2B", 0x320F, 0x221D, 1, 4},
       {"/dev/hidraw3#vid_320f&pid_505b&mi_01&col04", 0x320F, 0x505B, 1, 4},
+      {"/dev/hidraw3#VID_320F&PID_221D&MI_01&COL04", 0x320F, 0x221D, 1, 4},
       {"/dev/hidraw0#vid_0c76&pid_1630", 0x0C76, 0x1630, 0, 0},  // no &mi_, no &col
-      {"vid_&pid_xyz&mi_&col", 0, 0, 0, 0},                      // tokens without digits
-      {"vid_12345678&pid_fffff", 0x5678, 0xFFFF, 0, 0},          // truncated to 16 bits
-      {"vid_1234#vid_9999", 0x1234, 0, 0, 0},                    // first occurrence wins
+      {"/b#vid_&pid_xyz&mi_&col", 0, 0, 0, 0},                   // tokens without digits
+      {"/b#vid_12345678&pid_fffff", 0x5678, 0xFFFF, 0, 0},       // truncated to 16 bits
+      {"/b#vid_1234&vid_9999", 0x1234, 0, 0, 0},                 // first occurrence wins
+      {"/b#&col1&mi_2a", 0, 0, 0x2A, 1},
+      {"/b#&col0123456789abcdef0123456789abcdef", 0, 0, 0, 0xCDEF},  // long run of digits
+      // The node is not searched: folders named like tokens give nothing.
+      {"/home/david_1/bus/mouse#pid_221c&mi_01", 0, 0x221C, 1, 0},
+      {"/run/vid_9&pid_9&mi_9&col9/kbd#vid_320f", 0x320F, 0, 0, 0},
+      {"/x#vid_1111/y#pid_2222", 0, 0x2222, 0, 0},  // only after the last '#'
+      {"/tmp/vid_1&pid_2&mi_3&col4", 0, 0, 0, 0},   // no '#': a bare node
+      {"/b#", 0, 0, 0, 0},
       {"", 0, 0, 0, 0},
-      {"&col1&mi_2a", 0, 0, 0x2A, 1},
-      {"&col0123456789abcdef0123456789abcdef", 0, 0, 0, 0xCDEF},  // long run of digits
   };
   for (const PathCase& c : cases) {
     SCOPED_TRACE(c.path);

@@ -103,6 +103,26 @@ TEST_F(SysfsTree, RefusesBrokenAttributes) {
   EXPECT_FALSE(found[2].valid);  // descriptor beyond the kernel's limit
 }
 
+TEST_F(SysfsTree, UnreadableNodeDoesNotHideTheNodesAfterIt) {
+  const fs::path usb = root_ / "devices" / "usb1";
+  AddHid(usb / "1-1:1.1", "0003:320F:505B.0001", "0003:0000320F:0000505B",
+         KeyboardInterfaceDescriptor(), "hidraw0");
+  const fs::path broken = AddHid(usb / "1-2:1.1", "0003:320F:221C.0002", "0003:0000320F:0000221C",
+                                 KeyboardInterfaceDescriptor(), "hidraw1");
+  fs::remove(broken / "report_descriptor");
+  AddHid(usb / "1-3:1.3", "0003:0C76:1630.0003", "0003:00000C76:00001630",
+         HeadsetInterfaceDescriptor(), "hidraw2");
+
+  std::vector<HidInterfaceInfo> found;
+  ASSERT_TRUE(ListHidrawInterfaces(found, nullptr, root_.string()));
+  ASSERT_EQ(found.size(), 3u);
+  EXPECT_FALSE(found[1].valid);
+  const std::vector<std::string> paths = InterfacePaths(found);
+  ASSERT_EQ(paths.size(), 5u);  // four collections of hidraw0, one of hidraw2
+  EXPECT_EQ(paths[3], (root_ / "dev" / "hidraw0").string() + "#vid_320f&pid_505b&col04");
+  EXPECT_EQ(paths[4], (root_ / "dev" / "hidraw2").string() + "#vid_0c76&pid_1630");
+}
+
 TEST(Hidraw, CharacterDeviceThatIsNotHidrawIsRefused) {
   HidDeviceLink link;
   EXPECT_EQ(link.Open("/dev/null#vid_320f&pid_505b&mi_01&col04", true, true), 0);

@@ -59,16 +59,17 @@ TEST_F(VirtualBusTest, NineInterfacesGrowTheListToSixteen) {
   EXPECT_EQ(link.PathCount(), 9u);
 }
 
-TEST_F(VirtualBusTest, UnreadableInterfaceLeavesAnEmptyEntryThatEndsTheList) {
+TEST_F(VirtualBusTest, UnreadableInterfaceIsSkippedAndTheRestIsListed) {
   Add("a");
   std::filesystem::create_directory(bus_ + "/b");  // no identity, no descriptor
   Add("c");
   HidDeviceLink link;
   ASSERT_EQ(link.EnumerateInterfaces(), 1);
-  EXPECT_EQ(link.PathCount(), 9u);  // 4 + 1 empty + 4
-  int handedOut = 0;
-  while (link.NextInterfacePath()) ++handedOut;
-  EXPECT_EQ(handedOut, 4);
+  EXPECT_EQ(link.PathCount(), 8u);
+  std::vector<std::string> paths;
+  while (const char* p = link.NextInterfacePath()) paths.emplace_back(p);
+  ASSERT_EQ(paths.size(), 8u);
+  EXPECT_EQ(paths.back(), Path("c", kCommandTokens));
 }
 
 TEST_F(VirtualBusTest, MissingBusFolderFailsEnumeration) {
@@ -99,6 +100,22 @@ TEST_F(VirtualBusTest, OpenDescribesTheCollectionOfThePath) {
   EXPECT_EQ(consumer.Caps().inputReportByteLength, 3);
   EXPECT_EQ(consumer.Caps().outputReportByteLength, 0);
   EXPECT_NE(consumer.InputBuffer(), nullptr);
+}
+
+TEST_F(VirtualBusTest, NodeNamedLikeTheTokensDoesNotChangeTheIdentity) {
+  // "david_1" holds "vid_1"; the rest would give pid 2, interface 7, collection 9.
+  const std::string name = "david_1&pid_2&mi_7&col9";
+  Add(name);
+  HidDeviceLink scan;
+  ASSERT_EQ(scan.EnumerateInterfaces(), 1);
+  std::string last;
+  while (const char* p = scan.NextInterfacePath()) last = p;
+  ASSERT_EQ(last, Path(name, kCommandTokens));
+  HidDeviceLink link;
+  ASSERT_EQ(link.Open(last, true, true), 1) << link.LastError();
+  EXPECT_EQ(link.InterfaceNumber(), 1u);
+  EXPECT_EQ(link.CollectionNumber(), 4u);
+  EXPECT_EQ(link.Caps().usagePage, 0xFF1C);
 }
 
 TEST_F(VirtualBusTest, OpenRefusesWhatItCannotServe) {
