@@ -8,6 +8,9 @@
 namespace tr527::link {
 namespace {
 
+// Bounds the drain before a request, so that a device flooding the link cannot hold it.
+constexpr int kMaxDrainedReplies = 32;
+
 void DumpFrame(const char* title, const uint8_t* f) {
   if (!DebugEnabled()) return;
   DebugOutput(title);
@@ -103,6 +106,7 @@ int CommandChannel::TransactImpl(const uint8_t* request, size_t requestLength, u
 
   {
     std::lock_guard lock(ioLock_);
+    DrainLocked(link);
     size_t written = 0;
     if (link.WriteReport(frame, kFrameSize, &written, timeoutMs) <= 0) return ERR_NO_REPLY;
     ++inFlight_[command];
@@ -147,6 +151,19 @@ int CommandChannel::ReadReplyLocked(HidDeviceLink& link, uint8_t command, bool w
     if (result == kCommandOk) ParkLocked(link, in);
   }
   return result;
+}
+
+void CommandChannel::DrainLocked(HidDeviceLink& link) {
+  // A reply that came after its transaction gave up would otherwise be taken by the next
+  // request with the same command, and every later one would read its predecessor's data.
+  uint8_t in[kFrameSize];
+  for (int n = 0; n < kMaxDrainedReplies; ++n) {
+    size_t got = 0;
+    if (link.ReadReport(in, kFrameSize, &got, 0) <= 0) return;
+    got = std::min(got, kFrameSize);
+    std::memset(in + got, 0, kFrameSize - got);
+    ParkLocked(link, in);  // kept only when a transaction in flight waits for it
+  }
 }
 
 bool CommandChannel::TakeParkedLocked(const HidDeviceLink& link, uint8_t command, uint8_t* in) {

@@ -114,9 +114,9 @@ class CommandChannel {
 
   // --- Transactions ----------------------------------------------------------------------
 
-  // Writes the request (padded or cut to 64 bytes) and reads up to two replies until one
-  // echoes the command byte. Returns 1 (a reply was read), 0 (closed, or no reply),
-  // ERR_NO_REPLY (write failed) or ERR_WIRELESS_OFFLINE. Replies are at most 64 bytes;
+  // Drops stale replies, writes the request (padded or cut to 64 bytes) and reads up to two
+  // replies until one echoes the command byte. Returns 1 (a reply was read), 0 (closed, or no
+  // reply), ERR_NO_REPLY (write failed) or ERR_WIRELESS_OFFLINE. Replies are at most 64 bytes;
   // `reply` receives min(replyLength, 64) of them, the rest zero-filled.
   int Transact(const uint8_t* request, size_t requestLength, uint8_t* reply, size_t replyLength,
                size_t* bytesRead);
@@ -158,6 +158,9 @@ class CommandChannel {
   // Read phase of a transaction, under the I/O lock.
   int ReadReplyLocked(HidDeviceLink& link, uint8_t command, bool wireless, int timeoutMs,
                       uint8_t* in, size_t* transferred);
+  // Drops the replies already waiting on `link` without blocking, keeping those that a
+  // transaction in flight waits for.
+  void DrainLocked(HidDeviceLink& link);
   bool TakeParkedLocked(const HidDeviceLink& link, uint8_t command, uint8_t* in);
   void ParkLocked(const HidDeviceLink& link, const uint8_t* in);
   void FinishLocked(uint8_t command);

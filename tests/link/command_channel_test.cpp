@@ -185,6 +185,40 @@ TEST(CommandTransact, EchoCheck) {
   }
 }
 
+// Reports already waiting when a request starts answer an earlier request that gave up:
+// they are dropped, so that the request reads its own reply.
+TEST(CommandTransact, RepliesWaitingBeforeTheRequestAreDropped) {
+  struct Case {
+    const char* name;
+    std::vector<Frame> waiting;
+  };
+  const Frame late = Reply(0x05, 0, {0x1A});
+  const Frame other = Reply(0x12, 0, {0x2B});
+  const std::vector<Case> cases = {
+      {"nothing waiting", {}},
+      {"late reply of the same command", {late}},
+      {"late reply of another command", {other}},
+      {"several", {late, other, late}},
+      {"more than one drain takes", std::vector<Frame>(40, late)},
+  };
+  for (const Case& c : cases) {
+    ScriptedChannel s;
+    for (const Frame& f : c.waiting) s.wired->Arrived(f);
+    s.wired->Queue(Reply(0x05, 0, {0xE1}));
+    uint8_t request[kFrameSize] = {4, 0, 0, 0x05};
+    uint8_t reply[kFrameSize] = {};
+    const int result = s.channel->Transact(request, 64, reply, 64, nullptr);
+    if (c.waiting.size() <= 32) {
+      EXPECT_EQ(result, 1) << c.name;
+      EXPECT_EQ(reply[8], 0xE1) << c.name;
+      EXPECT_EQ(s.wired->reads, 1) << c.name;
+    } else {
+      // A flood is not drained without end.
+      EXPECT_EQ(s.wired->polls, 32) << c.name;
+    }
+  }
+}
+
 TEST(CommandTransact, ReplyBufferSizesAndShortReports) {
   ScriptedChannel s;
   s.wired->responder = [](const Frame& f) -> std::optional<Frame> {

@@ -1,6 +1,6 @@
 #pragma once
 // A scripted HidDeviceLink for the command-channel tests: records every frame written and
-// answers reads from a queue (or from a responder called on each write).
+// answers reads from a script (or from a responder called on each write).
 
 #include <algorithm>
 #include <array>
@@ -55,34 +55,49 @@ class ScriptedLink : public HidDeviceLink {
     std::memcpy(f.data(), buffer, std::min(length, f.size()));
     if (record) writes.push_back(f);
     if (responder) {
-      if (auto reply = responder(f)) replies_.push_back(*reply);
+      if (auto reply = responder(f)) arrived_.push_back(*reply);
       ready_.notify_all();
     }
     *transferred = length;
     return 1;
   }
 
+  // A read with time-out 0 only polls: it sees what has arrived (responder replies and
+  // Arrived() frames), not the scripted replies of Queue(), which come to a waiting read.
   int ReadReport(uint8_t* buffer, size_t length, size_t* transferred, int timeoutMs) override {
     std::unique_lock lock(mutex_);
     *transferred = 0;
     lastReadTimeout = timeoutMs;
-    ++reads;
-    if (blocking) {
-      ready_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                      [&] { return !replies_.empty(); });
+    std::deque<Frame>* from = &arrived_;
+    if (timeoutMs == 0) {
+      ++polls;
+    } else {
+      ++reads;
+      if (blocking) {
+        ready_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                        [&] { return !arrived_.empty() || !script_.empty(); });
+      }
+      if (arrived_.empty()) from = &script_;
     }
-    if (replies_.empty()) return 0;
-    const Frame f = replies_.front();
-    replies_.pop_front();
+    if (from->empty()) return 0;
+    const Frame f = from->front();
+    from->pop_front();
     const size_t n = std::min({length, f.size(), reportLength});
     std::memcpy(buffer, f.data(), n);
     *transferred = n;
     return 1;
   }
 
+  // A reply the device sends for the next request.
   void Queue(const Frame& reply) {
     std::lock_guard lock(mutex_);
-    replies_.push_back(reply);
+    script_.push_back(reply);
+    ready_.notify_all();
+  }
+  // A report already waiting on the link (a late reply, say).
+  void Arrived(const Frame& report) {
+    std::lock_guard lock(mutex_);
+    arrived_.push_back(report);
     ready_.notify_all();
   }
 
@@ -95,13 +110,15 @@ class ScriptedLink : public HidDeviceLink {
   bool blocking = false;  // wait for a reply up to the time-out instead of failing at once
   int lastWriteTimeout = 0;
   int lastReadTimeout = 0;
-  int reads = 0;
+  int reads = 0;  // reads that wait
+  int polls = 0;  // reads with time-out 0
 
  private:
   bool open_ = true;
   std::mutex mutex_;
   std::condition_variable ready_;
-  std::deque<Frame> replies_;
+  std::deque<Frame> arrived_;
+  std::deque<Frame> script_;
 };
 
 // A channel over two scripted links; `wired` and `wireless` stay owned by the channel.

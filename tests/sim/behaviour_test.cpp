@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <sstream>
 #include <thread>
 
@@ -40,12 +41,11 @@ TEST_F(BehaviourTest, EachFaultGivesItsResultCode) {
   };
   ASSERT_TRUE(sim_.Plug(Family::kMousepad, LinkChoice::kCable));
   SimDevice& pad = sim_.device(Family::kMousepad);
+  auto channel = OpenChannel(pad, LinkKind::kCable);
+  ASSERT_TRUE(channel);
   uint8_t value = 0x30;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind);
-    // A fresh channel each time, so that a late reply cannot reach the next case.
-    auto channel = OpenChannel(pad, LinkKind::kCable);
-    ASSERT_TRUE(channel);
     ++value;
     Fault fault = *ParseFaultKind(c.kind);
     pad.AddFault(fault);
@@ -54,6 +54,36 @@ TEST_F(BehaviourTest, EachFaultGivesItsResultCode) {
     EXPECT_EQ(pad.PendingFaults(), 0u);
     // The next request is answered normally.
     EXPECT_EQ(channel->ConfigBegin(), kCommandOk);
+  }
+}
+
+TEST_F(BehaviourTest, LateReplyIsNotTakenByALaterRequest) {
+  ASSERT_TRUE(sim_.Plug(Family::kMousepad, LinkChoice::kCable));
+  SimDevice& pad = sim_.device(Family::kMousepad);
+  const uint32_t addresses[] = {100, 200, 300};
+  for (uint32_t a : addresses) {
+    ASSERT_TRUE(pad.Poke(Memory::kSettings, a, testing::Pattern(8, static_cast<uint8_t>(a))));
+  }
+  auto channel = OpenChannel(pad, LinkKind::kCable);
+  ASSERT_TRUE(channel);
+  // Opened after the channel, so it is served after it: once the late reply reaches this
+  // link it has reached the channel's too.
+  HidDeviceLink monitor;
+  ASSERT_EQ(monitor.Open(InterfacePath(pad, LinkKind::kCable, 4), true, false), 1);
+
+  pad.AddFault(Fault{FaultKind::kDelay, 1, CMD_READ_SETTINGS, 2300});
+  uint8_t out[8] = {};
+  EXPECT_EQ(channel->ReadSettings(out, sizeof out, 100), kCommandNoTransfer);
+  uint8_t late[64];
+  size_t n = 0;
+  ASSERT_EQ(monitor.ReadReport(late, sizeof late, &n, 2000), 1);
+  ASSERT_EQ(late[3], CMD_READ_SETTINGS);
+
+  for (uint32_t a : {200u, 300u, 100u}) {
+    SCOPED_TRACE(a);
+    std::memset(out, 0, sizeof out);
+    ASSERT_EQ(channel->ReadSettings(out, sizeof out, a), kCommandOk);
+    EXPECT_EQ(std::vector<uint8_t>(out, out + 8), testing::Pattern(8, static_cast<uint8_t>(a)));
   }
 }
 
