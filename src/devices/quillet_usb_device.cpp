@@ -342,9 +342,8 @@ void CQuilletUSBDevice::LightLoop(std::stop_token stop) {
 }
 
 uint16_t CQuilletUSBDevice::NotificationCode(const link::HidDeviceLink& link) {
-  const auto& items = link.InputItems();
-  if (items.empty() || !items.front().isButton || items.front().usageList.empty()) return 0;
-  return items.front().usageList.front();
+  // Picked under the link's lock: Close from another thread may free the tables meanwhile.
+  return link.FirstInputUsage();
 }
 
 void CQuilletUSBDevice::StartNotifyThread(int slot, link::HidDeviceLink& link) {

@@ -83,7 +83,13 @@ int HidDeviceLink::EnumerateInterfaces() {
   Impl& d = *impl_;
   ReleaseInterfacePaths();
   std::vector<HidInterfaceInfo> interfaces;
-  if (!ListHidInterfaces(interfaces, &d.lastError)) return 0;
+  std::string error;
+  const bool listed = ListHidInterfaces(interfaces, &error);
+  {
+    std::lock_guard lock(d.mutex);
+    d.lastError = std::move(error);
+  }
+  if (!listed) return 0;
   for (std::string& path : InterfacePaths(interfaces)) AppendPath(d, std::move(path));
   if (d.paths == nullptr) {
     // Nothing present: an empty list of the first capacity.
@@ -240,13 +246,49 @@ int HidDeviceLink::DecodeInputReport(const uint8_t* report, size_t length) {
   return DecodeReport(d.descriptor, d.collection, d.tables[0].items, report, length);
 }
 
-const std::string& HidDeviceLink::Path() const { return impl_->path; }
-const HidCaps& HidDeviceLink::Caps() const { return impl_->caps; }
-const HidAttributes& HidDeviceLink::Attributes() const { return impl_->attributes; }
-uint32_t HidDeviceLink::InterfaceNumber() const { return impl_->interfaceNumber; }
-uint32_t HidDeviceLink::CollectionNumber() const { return impl_->collectionNumber; }
-const std::vector<HidDataItem>& HidDeviceLink::InputItems() const { return impl_->tables[0].items; }
+uint16_t HidDeviceLink::FirstInputUsage() const {
+  const Impl& d = *impl_;
+  std::lock_guard lock(d.mutex);
+  const std::vector<HidDataItem>& items = d.tables[0].items;
+  if (items.empty() || !items.front().isButton || items.front().usageList.empty()) return 0;
+  return items.front().usageList.front();
+}
+
+std::string HidDeviceLink::Path() const {
+  std::lock_guard lock(impl_->mutex);
+  return impl_->path;
+}
+
+HidCaps HidDeviceLink::Caps() const {
+  std::lock_guard lock(impl_->mutex);
+  return impl_->caps;
+}
+
+HidAttributes HidDeviceLink::Attributes() const {
+  std::lock_guard lock(impl_->mutex);
+  return impl_->attributes;
+}
+
+uint32_t HidDeviceLink::InterfaceNumber() const {
+  std::lock_guard lock(impl_->mutex);
+  return impl_->interfaceNumber;
+}
+
+uint32_t HidDeviceLink::CollectionNumber() const {
+  std::lock_guard lock(impl_->mutex);
+  return impl_->collectionNumber;
+}
+
+std::vector<HidDataItem> HidDeviceLink::InputItems() const {
+  std::lock_guard lock(impl_->mutex);
+  return impl_->tables[0].items;
+}
+
 uint8_t* HidDeviceLink::InputBuffer() { return impl_->inputBuffer.get(); }
-const std::string& HidDeviceLink::LastError() const { return impl_->lastError; }
+
+std::string HidDeviceLink::LastError() const {
+  std::lock_guard lock(impl_->mutex);
+  return impl_->lastError;
+}
 
 }  // namespace tr527::link

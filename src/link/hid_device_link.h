@@ -89,18 +89,23 @@ class HidDeviceLink {
   virtual int SendOutputReport(const uint8_t* buffer, size_t length);
 
   int DecodeInputReport(const uint8_t* report, size_t length);
+  // The first entry of the usage list of the first input item (the device's notification
+  // code after a decode); 0 when there is none or the link is closed.
+  uint16_t FirstInputUsage() const;
 
-  const std::string& Path() const;
-  const HidCaps& Caps() const;
-  const HidAttributes& Attributes() const;
+  // Open and Close from another thread rewrite what these describe: each returns a copy
+  // taken under the link's lock, never a reference.
+  std::string Path() const;
+  HidCaps Caps() const;
+  HidAttributes Attributes() const;
   uint32_t InterfaceNumber() const;
   uint32_t CollectionNumber() const;
-  const std::vector<HidDataItem>& InputItems() const;
+  std::vector<HidDataItem> InputItems() const;
   // InputReportByteLength bytes for the notification readers; the address stays valid for
   // the life of the link (it is zeroed by each Open).
   uint8_t* InputBuffer();
   // Why the last Open or EnumerateInterfaces failed ("" after a success).
-  const std::string& LastError() const;
+  std::string LastError() const;
 
   struct Impl;
 

@@ -275,6 +275,57 @@ TEST_F(VirtualBusTest, CloseRacingReadsAndDecodesIsSafe) {
   EXPECT_GT(reads, 0);
 }
 
+// The notification reader decodes and takes the code while another thread keeps closing
+// and reopening the link: under ASan any look at freed tables fails here.
+TEST_F(VirtualBusTest, CloseRacingNotificationCodesIsSafe) {
+  VirtualInterface* device = Add("kbd");
+  std::atomic<bool> stop{false};
+  std::thread sender([&] {
+    const uint8_t report[] = {3, 0x01, 0x04};
+    while (!stop) {
+      device->SendInputReport(report, sizeof report);
+      std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+  });
+  HidDeviceLink link;
+  ASSERT_EQ(link.Open(Path("kbd", kConsumerTokens), true, false), 1);
+  std::atomic<int> codes{0}, wrong{0};
+  std::thread reader([&] {
+    uint8_t* buffer = link.InputBuffer();
+    while (!stop) {
+      size_t n = 0;
+      if (link.ReadReport(buffer, 3, &n, 5) == 1 && link.DecodeInputReport(buffer, n) == 1) {
+        const uint16_t code = link.FirstInputUsage();
+        // 0 when a close came between the decode and the look.
+        if (code == 0x401) {
+          ++codes;
+        } else if (code != 0) {
+          ++wrong;
+        }
+      }
+      // Each copy is whole: the tables of one opening, or none.
+      const std::vector<HidDataItem> items = link.InputItems();
+      if (!items.empty() && (!items.front().isButton || items.front().usageList.empty())) ++wrong;
+      const uint16_t length = link.Caps().inputReportByteLength;
+      if (length != 0 && length != 3) ++wrong;
+    }
+  });
+  const auto end = Clock::now() + std::chrono::milliseconds(400);
+  for (int round = 0; Clock::now() < end; ++round) {
+    std::this_thread::sleep_for(std::chrono::microseconds(50 * (round % 5)));
+    link.Close();
+    if (link.Open(Path("kbd", kConsumerTokens), true, false) != 1) {
+      ADD_FAILURE() << "reopen " << round << ": " << link.LastError();
+      break;
+    }
+  }
+  stop = true;
+  reader.join();
+  sender.join();
+  EXPECT_GT(codes.load(), 0);
+  EXPECT_EQ(wrong.load(), 0);
+}
+
 TEST_F(VirtualBusTest, OpenFromAnotherThreadAlsoWakesTheReader) {
   Add("kbd");
   HidDeviceLink link;

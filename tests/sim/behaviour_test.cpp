@@ -250,10 +250,7 @@ TEST_F(BehaviourTest, NotificationsDecodeIntoTheirCodes) {
     size_t got = 0;
     ASSERT_EQ(link.ReadReport(buffer, link.Caps().inputReportByteLength, &got, 1000), 1);
     ASSERT_EQ(link.DecodeInputReport(buffer, got), 1);
-    ASSERT_FALSE(link.InputItems().empty());
-    const HidDataItem& first = link.InputItems().front();
-    ASSERT_FALSE(first.usageList.empty());
-    EXPECT_EQ(first.usageList[0], c.code);
+    EXPECT_EQ(link.FirstInputUsage(), c.code);
     if (c.family != Family::kHeadset) {
       uint8_t frame[64];
       EXPECT_EQ(command.ReadReport(frame, sizeof frame, &got, 50), 0);
