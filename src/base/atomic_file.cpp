@@ -20,17 +20,17 @@ bool Fail(std::string* error, const std::string& what) {
 }
 
 // Temporary files of writers that were killed before their rename. A live writer never
-// takes minutes, so an old one is garbage.
+// takes minutes, so an old one is garbage. Only our own temporaries are touched.
 void RemoveStaleTemporaries(const std::string& path) {
   namespace fs = std::filesystem;
   std::error_code ec;
   const fs::path target(path);
-  const std::string prefix = target.filename().string() + ".";
+  const std::string prefix = TemporaryNamePrefix(path);
   const auto folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
   const auto cutoff = fs::file_time_type::clock::now() - std::chrono::minutes(10);
   for (const auto& entry : fs::directory_iterator(folder, ec)) {
     const std::string name = entry.path().filename().string();
-    if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
+    if (name.size() != prefix.size() + 6 || !name.starts_with(prefix)) continue;
     if (entry.is_regular_file(ec) && entry.last_write_time(ec) < cutoff)
       fs::remove(entry.path(), ec);
   }
@@ -38,9 +38,14 @@ void RemoveStaleTemporaries(const std::string& path) {
 
 }  // namespace
 
+std::string TemporaryNamePrefix(const std::string& path) {
+  return std::string(kTemporaryPrefix) + std::filesystem::path(path).filename().string() + ".";
+}
+
 bool WriteFileAtomically(const std::string& path, std::string_view content, std::string* error) {
   RemoveStaleTemporaries(path);
-  std::string temp = path + ".XXXXXX";
+  const std::filesystem::path target(path);
+  std::string temp = (target.parent_path() / (TemporaryNamePrefix(path) + "XXXXXX")).string();
   const int fd = mkstemp(temp.data());
   if (fd < 0) return Fail(error, "cannot create temporary file for " + path);
   // Keep the permissions of the file being replaced; new files get the usual 0644.

@@ -11,31 +11,58 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(AtomicFile, ReplacesTheFileAndClearsOldLeftovers) {
-  const fs::path dir = fs::temp_directory_path() / ("tr527-atomic-" + std::to_string(::getpid()));
-  fs::create_directories(dir);
-  const std::string file = (dir / "p.Json").string();
-  std::ofstream(file) << "old";
-  // A writer killed before its rename long ago, and one that may still be running.
-  std::ofstream(file + ".aB3xYz") << "torn";
-  fs::last_write_time(file + ".aB3xYz", fs::file_time_type::clock::now() - std::chrono::hours(1));
-  std::ofstream(file + ".Q1w2E3") << "in progress";
-  std::ofstream((dir / "other.Json.aB3xYz").string()) << "someone else's";
-  fs::last_write_time(dir / "other.Json.aB3xYz",
-                      fs::file_time_type::clock::now() - std::chrono::hours(1));
+class AtomicFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "tr527-atomic-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  fs::path dir_;
+};
 
+TEST_F(AtomicFile, ReplacesTheFile) {
+  const std::string file = (dir_ / "p.Json").string();
+  std::ofstream(file) << "old";
   std::string error;
   ASSERT_TRUE(WriteFileAtomically(file, "new", &error)) << error;
   std::string content;
   ASSERT_TRUE(ReadWholeFile(file, content));
   EXPECT_EQ(content, "new");
-  EXPECT_FALSE(fs::exists(file + ".aB3xYz"));
-  EXPECT_TRUE(fs::exists(file + ".Q1w2E3"));
-  EXPECT_TRUE(fs::exists(dir / "other.Json.aB3xYz"));
+  // Nothing but the file itself is left in the folder.
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
 
-  EXPECT_FALSE(WriteFileAtomically((dir / "missing" / "x").string(), "y", &error));
+  EXPECT_FALSE(WriteFileAtomically((dir_ / "missing" / "x").string(), "y", &error));
   EXPECT_FALSE(error.empty());
-  fs::remove_all(dir);
+}
+
+// Only our own temporaries of the same target, and only old ones, are swept; the user's
+// numbered backups ("p.Json.10.bak" is "p.Json." + six characters) are never touched.
+TEST_F(AtomicFile, SweepsOnlyOldTemporariesOfTheSameTarget) {
+  const std::string file = (dir_ / "p.Json").string();
+  const std::string temp = std::string(kTemporaryPrefix) + "p.Json.";
+  const struct {
+    std::string name;
+    bool old;
+    bool kept;
+  } files[] = {
+      {temp + "aB3xYz", true, false},                                 // killed writer, long ago
+      {temp + "Q1w2E3", false, true},                                 // a writer may still run
+      {temp + "aB3xY", true, true},                                   // not our name pattern
+      {std::string(kTemporaryPrefix) + "o.Json.aB3xYz", true, true},  // another target's
+      {"p.Json.10.bak", true, true},
+      {"p.Json.99.bak", true, true},
+      {"p.Json.aB3xYz", true, true},
+      {"p.Json.bak", true, true},
+  };
+  const auto hourAgo = fs::file_time_type::clock::now() - std::chrono::hours(1);
+  for (const auto& f : files) {
+    std::ofstream(dir_ / f.name) << "x";
+    if (f.old) fs::last_write_time(dir_ / f.name, hourAgo);
+  }
+  ASSERT_TRUE(WriteFileAtomically(file, "new"));
+  for (const auto& f : files) EXPECT_EQ(fs::exists(dir_ / f.name), f.kept) << f.name;
 }
 
 }  // namespace

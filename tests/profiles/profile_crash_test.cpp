@@ -72,7 +72,7 @@ TEST_F(ProfileCrash, KilledWhileSavingLeavesOldOrNewContent) {
   EXPECT_EQ(killedMidLoop, kKills);
   // Temporary files left behind show kills that landed between creating and renaming one.
   int tornWrites = 0;
-  const std::string prefix = fs::path(path).filename().string() + ".";
+  const std::string prefix = TemporaryNamePrefix(path);
   for (const auto& entry : fs::directory_iterator(folder)) {
     if (!entry.path().filename().string().starts_with(prefix)) continue;
     ++tornWrites;
