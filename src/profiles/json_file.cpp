@@ -1,14 +1,15 @@
 #include "profiles/json_file.h"
 
+#include <fcntl.h>
 #include <json/reader.h>
 #include <json/writer.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
 #include <exception>
-#include <memory>
 
 #include "base/atomic_file.h"
 #include "base/debug_channel.h"
@@ -16,8 +17,9 @@
 namespace tr527 {
 namespace {
 
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
+struct FdCloser {
+  int fd;
+  ~FdCloser() { ::close(fd); }
 };
 
 bool StartsWithBom(std::string_view text) { return text.starts_with("\xEF\xBB\xBF"); }
@@ -26,17 +28,22 @@ bool StartsWithBom(std::string_view text) { return text.starts_with("\xEF\xBB\xB
 
 std::string readjsonFile(const std::string& path) {
   errno = 0;
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+  // Non-blocking, so that opening a FIFO does not wait for a writer; anything but a
+  // regular file (FIFO, folder, device) has no size to trust and reads as empty.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   DebugPrintf("readjsonFile 错误吗：：%d\n", errno);
-  if (!file) return {};
-  // Only regular files: a folder or a device has no size to trust.
+  if (fd < 0) return {};
+  const FdCloser closer{fd};
   struct stat st {};
-  if (::fstat(fileno(file.get()), &st) != 0 || !S_ISREG(st.st_mode)) return {};
-  if (std::fseek(file.get(), 0, SEEK_END) != 0) return {};
-  const long size = std::ftell(file.get());
-  if (size <= 0 || std::fseek(file.get(), 0, SEEK_SET) != 0) return {};
-  std::string content(static_cast<size_t>(size), '\0');
-  if (std::fread(content.data(), 1, content.size(), file.get()) != content.size()) return {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) return {};
+  std::string content(static_cast<size_t>(st.st_size), '\0');
+  size_t done = 0;
+  while (done < content.size()) {
+    const ssize_t n = ::read(fd, content.data() + done, content.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return {};  // shorter than its size: changed while we read it
+    done += static_cast<size_t>(n);
+  }
   if (const size_t zero = content.find('\0'); zero != std::string::npos) content.resize(zero);
   return content;
 }
@@ -60,6 +67,8 @@ JsonFileState ReadJsonFileState(const std::string& path, Json::Value& root) {
   root = Json::Value();
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return JsonFileState::kMissing;
+  // A FIFO, folder or device where a file should be is no empty file to write over.
+  if (!S_ISREG(st.st_mode)) return JsonFileState::kInvalid;
   const std::string content = readjsonFile(path);
   // A file with bytes we could not read (or only a leading zero byte) is not empty.
   if (content.empty()) return st.st_size > 0 ? JsonFileState::kInvalid : JsonFileState::kEmpty;

@@ -1,7 +1,15 @@
 #include <gtest/gtest.h>
 #include <json/writer.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <regex>
+#include <thread>
 
 #include "profile_fixture.h"
 
@@ -48,6 +56,40 @@ TEST_F(JsonFile, UnreadableTextGivesNull) {
     EXPECT_TRUE(ReadJsonDocument(Path("t.json")).isNull()) << c.name;
   }
   EXPECT_TRUE(ReadJsonDocument(Path("missing.json")).isNull());
+}
+
+// A FIFO where a JSON file should be must not wait for a writer. Should a read block anyway,
+// a helper opens the writing end after a while, so the test fails instead of hanging.
+TEST_F(JsonFile, FifoReadsAsNothingWithoutBlocking) {
+  const std::string fifo = Path("p.Json");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::mutex m;
+  std::condition_variable cv;
+  bool done = false;
+  std::thread rescue([&] {
+    std::unique_lock lock(m);
+    if (cv.wait_for(lock, std::chrono::seconds(3), [&] { return done; })) return;
+    do {
+      const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+      if (fd >= 0) ::close(fd);
+    } while (!cv.wait_for(lock, std::chrono::milliseconds(50), [&] { return done; }));
+  });
+  const auto start = std::chrono::steady_clock::now();
+  const std::string content = readjsonFile(fifo);
+  const Json::Value value = ReadJsonDocument(fifo);
+  Json::Value root;
+  const JsonFileState state = ReadJsonFileState(fifo, root);
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  {
+    std::lock_guard lock(m);
+    done = true;
+  }
+  cv.notify_one();
+  rescue.join();
+  EXPECT_LT(elapsed, std::chrono::seconds(1));
+  EXPECT_EQ(content, "");
+  EXPECT_TRUE(value.isNull());
+  EXPECT_EQ(state, JsonFileState::kInvalid);  // not an empty file to write over
 }
 
 TEST_F(JsonFile, FileStateTellsMissingEmptyAndInvalidApart) {
