@@ -1,18 +1,18 @@
 #include "profiles/basic_profiledata.h"
 
+#include "base/debug_channel.h"
 #include "profiles/json_access.h"
 #include "profiles/json_file.h"
+#include "profiles/profile_paths.h"
 
 namespace tr527 {
 namespace {
 
 using json::Find;
+using json::I32;
 using json::IntMember;
 using json::TruthMember;
-
-uint8_t U8(const Json::Value& object, const char* key) {
-  return static_cast<uint8_t>(IntMember(object, key));
-}
+using json::U8;
 
 // A profile root is an object whose "Device", when present, is an array whose element 0,
 // when present, is an object. Anything else would be lost when "Device"[0] is replaced.
@@ -67,12 +67,28 @@ void WriteKeyList(Json::Value& tree, const std::vector<KeyRecord>& keys) {
     json::MakeObject(list[i])["Assignment"] = AssignmentToInt(keys[i].assignment);
 }
 
+// The factory profile's device element, read without ever touching the file. A broken
+// factory file gives the zero defaults.
+Json::Value ReadFactoryTree(const std::string& path) {
+  Json::Value root;
+  const JsonFileState state = ReadJsonFileState(path, root);
+  if (state == JsonFileState::kValid && HasProfileShape(root)) {
+    Json::Value tree = FirstDeviceElement(root);
+    if (!tree.isNull()) return tree;
+  }
+  DebugPrintf(state == JsonFileState::kMissing
+                  ? "%s: no factory profile; zero defaults used"
+                  : "%s is not a valid factory profile; zero defaults used",
+              path.c_str());
+  return Json::Value();
+}
+
 }  // namespace
 
 bool CBasicProfiledata::Save() { return SaveDeviceData(tree_, profilePath_); }
 
 bool CBasicProfiledata::SaveDeviceData(const Json::Value& tree, const std::string& path) {
-  if (path.empty()) return false;
+  if (path.empty() || IsReadOnly(path)) return false;
   Json::Value root;
   if (!ReadProfileRoot(path, root)) return false;
   json::Element(json::ArrayMember(root, "Device"), 0) = tree;
@@ -84,7 +100,14 @@ bool CBasicProfiledata::SavePeerData(const std::string& path) {
 }
 
 bool CBasicProfiledata::WriteDocument(const Json::Value& tree, const std::string& path) {
+  if (IsReadOnly(path)) return false;
   return WriteJsonDocument(path, tree);
+}
+
+bool CBasicProfiledata::IsReadOnly(const std::string& path) const {
+  if (!IsDefaultDataFile(path) && !IsSameFile(path, defaultProfilePath_)) return false;
+  DebugPrintf("%s is factory data; not written", path.c_str());
+  return true;
 }
 
 void CBasicProfiledata::SetProfilePath(const std::string& path) {
@@ -96,13 +119,18 @@ void CBasicProfiledata::SetDefaultProfilePath(const std::string& path) {
 }
 
 Json::Value CBasicProfiledata::LoadTree(const std::string& path, Json::Value& tree) {
+  // The factory profile itself (a device without a chosen profile, or a reset) is only read.
+  if (IsDefaultDataFile(path) || IsSameFile(path, defaultProfilePath_)) {
+    tree = ReadFactoryTree(path);
+    return tree;
+  }
   Json::Value root;
   // Without a usable file (no path, or an unreadable file that could not be moved aside)
   // the factory settings are used in memory and nothing is written.
   const bool writable = !path.empty() && ReadProfileRoot(path, root);
   tree = writable ? FirstDeviceElement(root) : Json::Value();
   if (tree.isNull()) {
-    tree = FirstDeviceElement(ReadJsonDocument(defaultProfilePath_));
+    tree = ReadFactoryTree(defaultProfilePath_);
     if (writable) {
       json::Element(json::ArrayMember(root, "Device"), 0) = tree;
       WriteDocument(root, path);
@@ -250,8 +278,8 @@ std::vector<LedEffectStep> CBasicProfiledata::GetCustomLightEffects() {
     step.red = U8(e, "red");
     step.green = U8(e, "green");
     step.blue = U8(e, "blue");
-    step.Time = static_cast<int32_t>(IntMember(e, "Time"));
-    step.Cyle = static_cast<int32_t>(IntMember(e, "Cyle"));
+    step.Time = I32(e, "Time");
+    step.Cyle = I32(e, "Cyle");
     effectSteps_.push_back(step);
   }
   return effectSteps_;

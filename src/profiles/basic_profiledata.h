@@ -20,6 +20,7 @@ class CBasicProfiledata {
   virtual ~CBasicProfiledata() = default;
 
   // All four return false when the file could not be written (the old file then stays).
+  // Files of the default data folder and the factory profile are never written.
   virtual bool Save();
   // Puts a copy of tree as "Device"[0] into the file at path, keeping everything else.
   virtual bool SaveDeviceData(const Json::Value& tree, const std::string& path);
@@ -36,7 +37,8 @@ class CBasicProfiledata {
   void SetDeviceIndex(int index) { deviceIndex_ = index; }
 
   // Load the tree from path; a missing profile is created from the factory profile. A file
-  // that exists but is not a profile is kept as a backup before that happens.
+  // that exists but is not a profile is kept as a backup before that happens. The factory
+  // profile itself is only read: broken, it gives the zero defaults in memory.
   Json::Value LoadDeviceData(const std::string& path);
   Json::Value LoadPeerData(const std::string& path);
   Json::Value LoadConfig(const std::string& path);
@@ -65,6 +67,7 @@ class CBasicProfiledata {
 
  private:
   Json::Value LoadTree(const std::string& path, Json::Value& tree);
+  bool IsReadOnly(const std::string& path) const;
 
   std::string profilePath_;
   std::string defaultProfilePath_;

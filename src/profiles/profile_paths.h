@@ -24,6 +24,12 @@ std::string GetUserFolder(const std::string& deviceFolder);
 std::string GetDefaultDataFolder();
 std::string GetFactoryProfilePath(const std::string& deviceFolder);
 
+// True when path names a file in the default data folder (or below it), through whatever
+// links: those files ship with the program and are never written, renamed or deleted.
+bool IsDefaultDataFile(const std::string& path);
+// True when both paths name the same file (or would, once it exists).
+bool IsSameFile(const std::string& a, const std::string& b);
+
 // Hands the document its profile path (user folder + id + ".Json") and configuration
 // path (user folder + configuration name + ".config").
 void ResolveProfilePaths(CBasicProfiledata& document, const std::string& deviceFolder,

@@ -1,10 +1,15 @@
 // Loading and saving profile files: what is kept, what is created, what is never lost.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
+#include <utility>
+
 #include "profile_fixture.h"
 #include "profiles/hs6533_profiledata.h"
 #include "profiles/keyboard_profiledata.h"
 #include "profiles/mouse_profiledata.h"
+#include "profiles/profile_paths.h"
 
 namespace tr527::testing {
 namespace {
@@ -116,6 +121,67 @@ TEST_F(ProfileDocument, UnreadableProfileIsKeptAsBackup) {
     EXPECT_TRUE(DebugMentions("kept as " + path + ".bak"));
     EXPECT_TRUE(ReadJsonDocument(path)["Device"].isArray());  // a fresh, valid profile
   }
+}
+
+// The default data folder ships with the program (in the build tree it links into the
+// sources): a broken factory profile gives zero defaults in memory and a debug text, and no
+// operation writes, renames or deletes anything there.
+TEST_F(ProfileDocument, BrokenFactoryProfileIsOnlyEverRead) {
+  const fs::path folder = root_ / "program" / "DefaultData";
+  for (const auto& entry : fs::directory_iterator(Shipped("")))
+    fs::copy_file(entry.path(), folder / entry.path().filename());
+  const struct {
+    const char* name;
+    std::string text;
+  } cases[] = {
+      {"invalid JSON", R"({"Device":[{"LightInfo":{"Light":3}})"},
+      {"byte-order mark", "\xEF\xBB\xBF" + Profile(R"({"LightInfo":{"Light":3}})")},
+      {"Device is an object", R"({"Device":{"LightInfo":{"Light":3}}})"},
+      {"no Device", R"({"Version":"2"})"},
+      {"empty", ""},
+  };
+  // Name, content hash and time of every file.
+  using Snapshot = std::map<std::string, std::pair<size_t, fs::file_time_type>>;
+  const auto snapshot = [&] {
+    Snapshot files;
+    for (const auto& entry : fs::directory_iterator(folder))
+      files[entry.path().filename().string()] = {
+          std::hash<std::string>{}(Read(entry.path().string())), entry.last_write_time()};
+    return files;
+  };
+  const std::string factory = (folder / "mouse.Json").string();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::permissions(folder, fs::perms::owner_all);
+    fs::permissions(factory, fs::perms::owner_read | fs::perms::owner_write);
+    Write(factory, c.text);
+    fs::permissions(factory, fs::perms::owner_read | fs::perms::group_read);
+    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+    const Snapshot before = snapshot();
+    debug_.clear();
+
+    CMouseProfiledata doc;
+    doc.SetDefaultProfilePath(GetFactoryProfilePath("mouse"));
+    // A device without a chosen profile, a reset, a peer edit, saves aimed at the factory
+    // file (also through another spelling of its path), and a new user profile.
+    EXPECT_TRUE(doc.LoadDeviceData(factory).isNull());
+    EXPECT_EQ(doc.GetLightInfo(), LightSetting{});
+    EXPECT_TRUE(doc.GetKeyList().empty());
+    doc.LoadPeerData(factory);
+    doc.SetLightInfo(LightSetting{.Light = 2});
+    doc.SetProfilePath(factory);
+    EXPECT_FALSE(doc.Save());
+    EXPECT_FALSE(doc.SaveDeviceData(doc.DeviceTree(), (folder / "." / "mouse.Json").string()));
+    EXPECT_FALSE(doc.SavePeerData(factory));
+    EXPECT_FALSE(doc.WriteDocument(doc.DeviceTree(), (folder / "new.Json").string()));
+    fs::create_directories(Path("user"));
+    EXPECT_TRUE(doc.LoadDeviceData(Path("user/p.Json")).isNull());
+
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_TRUE(DebugMentions(factory + " is not a valid factory profile"));
+    EXPECT_TRUE(ReadJsonDocument(Path("user/p.Json"))["Device"].isArray());
+  }
+  fs::permissions(folder, fs::perms::owner_all);
 }
 
 TEST_F(ProfileDocument, UnreadableProfileIsReplacedByTheFactoryOne) {
