@@ -38,7 +38,7 @@ void LoadLibraries(DeviceLibraries& lists, const std::string& userFolder,
       for (const Json::Value& e : *modes) {
         lists.defaultLightNames.push_back(json::StringMember(e, "LightName"));
         lists.defaultLightVisible.push_back(json::TruthMember(e, "visible") ? 1 : 0);
-        lists.defaultLightValues.push_back(static_cast<int32_t>(json::IntMember(e, "value")));
+        lists.defaultLightValues.push_back(json::I32(e, "value"));
       }
     }
     if (const Json::Value* areas = ModelList(defaults, "AreaLightName", defaultLightIndex)) {

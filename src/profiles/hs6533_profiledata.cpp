@@ -7,11 +7,7 @@
 namespace tr527 {
 namespace {
 
-using json::IntMember;
-
-int32_t I32(const Json::Value& object, const char* key) {
-  return static_cast<int32_t>(IntMember(object, key));
-}
+using json::I32;
 
 // Reads the ten bands of row, writing a zero band where one is missing.
 std::vector<int32_t> FillBands(Json::Value& row) {

@@ -25,6 +25,22 @@ int64_t IntMember(const Json::Value& object, const char* key);
 bool TruthMember(const Json::Value& object, const char* key);
 std::string StringMember(const Json::Value& object, const char* key);
 
+// A member as the record field it is read into: absent reads as 0 and other values are
+// truncated to the field's width (300 in a u8 field reads as 44).
+template <typename T>
+T Field(const Json::Value& object, const char* key) {
+  return static_cast<T>(IntMember(object, key));
+}
+inline uint8_t U8(const Json::Value& object, const char* key) {
+  return Field<uint8_t>(object, key);
+}
+inline uint16_t U16(const Json::Value& object, const char* key) {
+  return Field<uint16_t>(object, key);
+}
+inline int32_t I32(const Json::Value& object, const char* key) {
+  return Field<int32_t>(object, key);
+}
+
 // The object (array) at v, after replacing v with an empty one when it is of another type.
 Json::Value& MakeObject(Json::Value& v);
 Json::Value& MakeArray(Json::Value& v);

@@ -8,14 +8,8 @@ namespace tr527 {
 namespace {
 
 using json::IntMember;
-
-uint16_t U16(const Json::Value& object, const char* key) {
-  return static_cast<uint16_t>(IntMember(object, key));
-}
-
-uint8_t U8(const Json::Value& object, const char* key) {
-  return static_cast<uint8_t>(IntMember(object, key));
-}
+using json::U16;
+using json::U8;
 
 bool ValidGroup(int group) { return group >= 0 && group < CKeyboardProfiledata::kMaxCustomGroups; }
 

@@ -5,13 +5,8 @@
 namespace tr527 {
 namespace {
 
+using json::Field;
 using json::Find;
-using json::IntMember;
-
-template <typename T>
-T Field(const Json::Value& object, const char* key) {
-  return static_cast<T>(IntMember(object, key));
-}
 
 }  // namespace
 
