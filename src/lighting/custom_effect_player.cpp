@@ -40,8 +40,7 @@ void PaintWave(const LedEffectStep& step, int32_t phase, std::span<LedColour> le
   // The phase runs to 191 while the short curve has 96 positions: wrap modulo 96.
   for (LedColour& led : leds) {
     p = (p + 12) % 96;
-    PaintLed(led, StepColour(step),
-             static_cast<uint8_t>(level * ShortBreath(static_cast<uint32_t>(p)) >> 8));
+    PaintLed(led, StepColour(step), Scale(ShortBreath(static_cast<uint32_t>(p)), level));
   }
 }
 
@@ -84,7 +83,7 @@ void PlayCustomEffect(EffectStepList& list, CustomPlayerState& player, const Lig
       AdvancePhase(player.phase, 128);
       player.frame_counter = 0;
       PaintAll(leds, step.multicolour ? Wheel(0) : StepColour(step),
-               static_cast<uint8_t>(Breath(static_cast<uint32_t>(player.phase)) * level >> 8));
+               Scale(Breath(static_cast<uint32_t>(player.phase)), level));
       break;
     case kStepStatic:
       if (!due) break;
@@ -95,10 +94,8 @@ void PlayCustomEffect(EffectStepList& list, CustomPlayerState& player, const Lig
     case kStepFlash: {
       AdvancePhase(player.phase, 128);
       if (due) player.frame_counter = 0;
-      const uint32_t period = RowValue(kBaseSpeedRow, setting.Speed) * 200u;
-      if (static_cast<uint32_t>(now_ms - player.flash_time) >= period) {
-        player.flash_state = player.flash_state == 0 ? 1 : 0;
-        player.flash_time = now_ms;
+      if (ToggleFlash(player.flash_state, player.flash_time, FlashPeriodMs(setting.Speed),
+                      now_ms)) {
         const int32_t colour = player.phase + 14;
         player.flash_colour = static_cast<uint8_t>(colour >= 192 ? 0 : colour);
       }

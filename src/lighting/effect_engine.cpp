@@ -6,17 +6,12 @@ namespace tr527 {
 
 namespace {
 
-uint32_t FlashPeriodMs(uint8_t speed) { return RowValue(kBaseSpeedRow, speed) * 200u; }
-
 bool FlashDue(EffectState& state, uint8_t speed, uint32_t now_ms) {
-  if (static_cast<uint32_t>(now_ms - state.flash_time) < FlashPeriodMs(speed)) return false;
-  state.flash_state = state.flash_state == 0 ? 1 : 0;
-  state.flash_time = now_ms;
-  return true;
+  return ToggleFlash(state.flash_state, state.flash_time, FlashPeriodMs(speed), now_ms);
 }
 
 uint8_t BreathBrightness(uint8_t phase, uint8_t light) {
-  return static_cast<uint8_t>(Breath(phase) * Level(light) >> 8);
+  return Scale(Breath(phase), Level(light));
 }
 
 }  // namespace

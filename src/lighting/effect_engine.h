@@ -23,6 +23,24 @@ inline void PaintAll(std::span<LedColour> leds, Rgb colour, uint8_t brightness) 
   for (LedColour& led : leds) PaintLed(led, colour, brightness);
 }
 
+// A brightness applied to a value: value × brightness >> 8.
+constexpr uint8_t Scale(uint8_t value, uint8_t brightness) {
+  return static_cast<uint8_t>(uint32_t{value} * brightness >> 8);
+}
+
+// The period of a flashing effect at a speed: the base row's value × 200 ms.
+constexpr uint32_t FlashPeriodMs(uint32_t speed) { return RowValue(kBaseSpeedRow, speed) * 200u; }
+
+// Flips state between dark (0) and lit (1; any other value counts as lit) once period_ms
+// has passed since last_ms (unsigned, so the clock may wrap); then last_ms = now_ms.
+// True when it flipped.
+inline bool ToggleFlash(uint8_t& state, uint32_t& last_ms, uint32_t period_ms, uint32_t now_ms) {
+  if (now_ms - last_ms < period_ms) return false;
+  state = state == 0 ? 1 : 0;
+  last_ms = now_ms;
+  return true;
+}
+
 inline Rgb UserColour(const LightSetting& setting) {
   return Rgb{setting.Red, setting.Green, setting.Blue};
 }

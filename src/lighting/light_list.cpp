@@ -38,8 +38,7 @@ void LightListBreathing(std::span<const LightAreaEntry> list, LightListState& st
       // Back to 191, not 0: later breaths alternate between 191 and 192.
       if (led.breath_colour > 192) led.breath_colour = 191;
     }
-    PaintLed(leds[i], colour,
-             static_cast<uint8_t>(Breath(led.breath_phase) * Level(entry.brightness) >> 8));
+    PaintLed(leds[i], colour, Scale(Breath(led.breath_phase), Level(entry.brightness)));
   }
 }
 
@@ -84,15 +83,13 @@ void LightListFlash(std::span<const LightAreaEntry> list, LightListState& state,
       led.flash_time = 0;
       led.flash_colour = 0;
       led.flash_state = 0;
-      led.flash_period = RowValue(kBaseSpeedRow, list[i].speed) * 200u;
+      led.flash_period = FlashPeriodMs(list[i].speed);
     }
   }
   // Every entry keeps time, whatever its mode.
   for (size_t i = 0; i < n; ++i) {
     LightListLedState& led = state.leds[i];
-    if (static_cast<uint32_t>(now_ms - led.flash_time) >= led.flash_period) {
-      led.flash_state = led.flash_state == 0 ? 1 : 0;
-      led.flash_time = now_ms;
+    if (ToggleFlash(led.flash_state, led.flash_time, led.flash_period, now_ms)) {
       led.flash_colour = static_cast<uint8_t>(led.flash_colour + 14);
       if (led.flash_colour >= 192) led.flash_colour = 0;
     }

@@ -38,10 +38,6 @@ Rgb RunColour(const LightSetting& setting, EffectState& state, std::span<LedColo
   return Wheel(q);
 }
 
-uint8_t LevelBrightness(const LightSetting& setting, uint8_t level) {
-  return static_cast<uint8_t>(Level(setting.Light) * level >> 8);
-}
-
 }  // namespace
 
 void RingWave(const RingFamily& family, const LightSetting& setting, EffectState& state,
@@ -59,9 +55,8 @@ void RingWave(const RingFamily& family, const LightSetting& setting, EffectState
   state.phase = StepPhase(setting.Fx, 96, state.phase, family.d);
   int p = state.phase + family.s0;
   for (LedColour& led : leds) {
-    PaintLed(
-        led, UserColour(setting),
-        static_cast<uint8_t>(Level(setting.Light) * ShortBreath(static_cast<uint32_t>(p)) >> 8));
+    PaintLed(led, UserColour(setting),
+             Scale(ShortBreath(static_cast<uint32_t>(p)), Level(setting.Light)));
     p += family.n;
     if (p >= 96) p -= 96;
   }
@@ -75,7 +70,7 @@ void RingMirroredRun(const LightSetting& setting, EffectState& state, std::span<
     DecayLedLevel(state, static_cast<int>(g), setting.SelectItem);
     const LedPair pair = kMirroredPairs[g];
     const Rgb colour = RunColour(setting, state, leds, pair.first);
-    const uint8_t brightness = LevelBrightness(setting, state.levels[g]);
+    const uint8_t brightness = Scale(state.levels[g], Level(setting.Light));
     // A ring with fewer LEDs than the pairs reach (the headset's 13) loses the far halves.
     if (pair.first < count) PaintLed(leds[pair.first], colour, brightness);
     if (pair.second < count) PaintLed(leds[pair.second], colour, brightness);
@@ -89,7 +84,7 @@ void RingChase(const LightSetting& setting, EffectState& state, std::span<LedCol
   for (size_t i = 0; i < count; ++i) {
     DecayLedLevel(state, static_cast<int>(i), setting.SelectItem);
     const Rgb colour = RunColour(setting, state, leds, i);
-    PaintLed(leds[i], colour, LevelBrightness(setting, state.levels[i]));
+    PaintLed(leds[i], colour, Scale(state.levels[i], Level(setting.Light)));
   }
 }
 
