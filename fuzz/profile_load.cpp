@@ -1,17 +1,21 @@
-// Arbitrary bytes as a profile file (and as the configuration and name files) through
-// load, every getter and save of the four documents.
+// Arbitrary bytes as the files of one device family (the input's length picks which): the
+// profile file through load (backup and re-creation of a broken file), the section getters
+// and a save; the same bytes as configuration, effect and name files. The in-memory target
+// (profile_documents) covers the documents' trees in depth; this one keeps to the files.
+#include <fcntl.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
-#include <string_view>
 
-#include "base/atomic_file.h"
 #include "profiles/device_libraries.h"
 #include "profiles/hs6533_profiledata.h"
+#include "profiles/json_file.h"
 #include "profiles/keyboard_profiledata.h"
 #include "profiles/mouse_profiledata.h"
 #include "profiles/profile_paths.h"
@@ -21,7 +25,9 @@ using namespace tr527;
 
 namespace {
 
-// tmpfs when there is one: every save flushes to disk. Kept alive past static
+// tmpfs when there is one: every save flushes to disk. The effect file and the richest name
+// file are links to the profile file (which is also the configuration), so one write of the
+// input feeds them all. Kept alive past static
 // destruction so the exit handler can still remove the folder.
 const std::string& Folder() {
   static const std::string* folder = [] {
@@ -29,80 +35,72 @@ const std::string& Folder() {
         (fs::exists("/dev/shm") ? std::string("/dev/shm") : fs::temp_directory_path().string()) +
         "/tr527-fuzz-XXXXXX";
     if (!mkdtemp(pattern.data())) abort();
+    const std::string f = pattern + "/";
+    for (const char* name : {"p.light", kDefaultLightFile}) fs::create_symlink("p.Json", f + name);
+    fs::create_directory(f + "factory");
+    if (!WriteJsonDocument(f + "factory/f.Json", Json::Value(Json::objectValue))) abort();
     std::atexit([] {
       std::error_code ec;
       fs::remove_all(*folder, ec);
     });
-    return new std::string(pattern + "/");
+    return new std::string(f);
   }();
   return *folder;
 }
 
-void Reset(std::string_view data) {
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(Folder(), ec)) fs::remove_all(entry.path(), ec);
-  WriteFileAtomically(Folder() + "p.Json", data);
-  WriteFileAtomically(Folder() + "p.light", data);  // the custom effect "p"
-}
-
-void Common(CBasicProfiledata& doc) {
-  doc.SetProfilePath(Folder() + "p.Json");
-  doc.SetDefaultProfilePath(Folder() + "factory.Json");
-  doc.SetConfigPath(Folder() + "p.Json");
-  doc.LoadDeviceData(doc.GetProfilePath());
-  doc.LoadPeerData(doc.GetProfilePath());
-  LightSetting light = doc.GetLightInfo();
-  doc.GetAudioLightInfo();
-  doc.GetLightList();
-  doc.SetKeyList(doc.GetKeyList());
-  doc.GetPeerKeyList();
-  doc.LoadConfig(doc.GetConfigPath());
-  for (int select : {0, 1, int{light.SelectItem}}) {
-    light.SelectItem = static_cast<uint8_t>(select);
-    doc.SetLightInfo(light);
-    doc.GetCustomLightEffects();
-  }
+void WriteInput(const std::string& path, const uint8_t* data, size_t size) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) abort();
+  if (size > 0 && ::write(fd, data, size) != static_cast<ssize_t>(size)) abort();
+  ::close(fd);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  const std::string& folder = Folder();
+  const std::string profile = folder + "p.Json";
+  WriteInput(profile, data, size);
 
-  Reset(bytes);
-  CMouseProfiledata mouse;
-  Common(mouse);
-  mouse.GetDpiStages();
-  mouse.SetActiveStage(mouse.GetActiveStage());
-  mouse.SetMouseSystemSettings(mouse.GetMouseSystemSettings());
-  mouse.GetCorrectList();
-  mouse.Save();
+  const int family = static_cast<int>(size % 4);
+  std::unique_ptr<CBasicProfiledata> doc;
+  switch (family) {
+    case 0:
+      doc = std::make_unique<CMouseProfiledata>();
+      break;
+    case 1:
+      doc = std::make_unique<CKeyboardProfiledata>();
+      break;
+    case 2:
+      doc = std::make_unique<CBasicProfiledata>();  // the mousepad's
+      break;
+    default:
+      doc = std::make_unique<CHs6533Profiledata>();
+      break;
+  }
+  doc->SetProfilePath(profile);
+  doc->SetDefaultProfilePath(folder + "factory/f.Json");
+  doc->SetConfigPath(profile);
+  doc->LoadDeviceData(profile);
+  doc->GetLightInfo();
+  doc->GetKeyList();
+  doc->LoadConfig(profile);
+  doc->GetCustomLightEffects();
+  if (auto* mouse = dynamic_cast<CMouseProfiledata*>(doc.get())) {
+    mouse->GetDpiStages();
+    mouse->GetMouseSystemSettings();
+  } else if (auto* keyboard = dynamic_cast<CKeyboardProfiledata*>(doc.get())) {
+    keyboard->GetCustomLightColors(keyboard->GetCustomGroupIndex(), 8);
+  } else if (auto* headset = dynamic_cast<CHs6533Profiledata*>(doc.get())) {
+    headset->GetEqBands(headset->GetHeadsetSystemSettings().EqType);
+  }
+  doc->Save();
 
-  Reset(bytes);
-  CKeyboardProfiledata keyboard;
-  Common(keyboard);
-  keyboard.SetKeyboardSystemSettings(keyboard.GetKeyboardSystemSettings());
-  const int group = keyboard.GetCustomGroupIndex();
-  keyboard.SetCustomLightColors(keyboard.GetCustomLightColors(group, 170), group);
-  keyboard.Save();
-
-  Reset(bytes);
-  CHs6533Profiledata headset;
-  Common(headset);
-  const HeadsetSystemSettings s = headset.GetHeadsetSystemSettings();
-  headset.SetEqBands(s.EqType, headset.GetEqBands(s.EqType));
-  headset.SetCustomEqBands(s.CustomEqSeletIndex, headset.GetCustomEqBands(s.CustomEqSeletIndex));
-  headset.SetCustomEqNames(headset.GetCustomEqNames());
-  headset.Save();
-  headset.SavePeerData(Folder() + "peer.Json");
-
-  // The same bytes as the name files of a device.
-  Reset(bytes);
-  WriteFileAtomically(Folder() + kDefaultLightFile, bytes);
-  WriteFileAtomically(Folder() + kMacroConfigFile, bytes);
-  WriteFileAtomically(Folder() + "tavik_light.config", bytes);
   DeviceLibraries lists;
-  for (int index = 0; index < 4; ++index)
-    LoadLibraries(lists, Folder(), Folder(), index, kMacroConfigFile);
+  LoadLibraries(lists, folder, folder, family, kMacroConfigFile);  // the user files are missing
+
+  // A broken input was kept as a backup; the next one starts from a clean folder.
+  std::error_code ec;
+  fs::remove(profile + ".bak", ec);
   return 0;
 }

@@ -38,7 +38,9 @@ bool ReadProfileRoot(const std::string& path, Json::Value& root) {
   return true;
 }
 
-Json::Value FirstDeviceElement(const Json::Value& root) {
+// "Device"[0] of a profile root; null when there is none or root is no profile.
+Json::Value DeviceElement(const Json::Value& root) {
+  if (!HasProfileShape(root)) return Json::Value();
   const Json::Value* device = Find(root, "Device");
   const Json::Value* first = device ? json::At(*device, 0) : nullptr;
   return first && first->isObject() ? *first : Json::Value();
@@ -72,8 +74,8 @@ void WriteKeyList(Json::Value& tree, const std::vector<KeyRecord>& keys) {
 Json::Value ReadFactoryTree(const std::string& path) {
   Json::Value root;
   const JsonFileState state = ReadJsonFileState(path, root);
-  if (state == JsonFileState::kValid && HasProfileShape(root)) {
-    Json::Value tree = FirstDeviceElement(root);
+  if (state == JsonFileState::kValid) {
+    Json::Value tree = DeviceElement(root);
     if (!tree.isNull()) return tree;
   }
   DebugPrintf(state == JsonFileState::kMissing
@@ -92,7 +94,7 @@ bool CBasicProfiledata::SaveDeviceData(const Json::Value& tree, const std::strin
   Json::Value root;
   if (!ReadProfileRoot(path, root)) return false;
   json::Element(json::ArrayMember(root, "Device"), 0) = tree;
-  return WriteDocument(root, path);
+  return WriteJsonDocument(path, root);
 }
 
 bool CBasicProfiledata::SavePeerData(const std::string& path) {
@@ -105,7 +107,7 @@ bool CBasicProfiledata::WriteDocument(const Json::Value& tree, const std::string
 }
 
 bool CBasicProfiledata::IsReadOnly(const std::string& path) const {
-  if (!IsDefaultDataFile(path) && !IsSameFile(path, defaultProfilePath_)) return false;
+  if (!IsFactoryFile(path)) return false;
   DebugPrintf("%s is factory data; not written", path.c_str());
   return true;
 }
@@ -118,9 +120,13 @@ void CBasicProfiledata::SetDefaultProfilePath(const std::string& path) {
   if (!path.empty()) defaultProfilePath_ = path;
 }
 
+bool CBasicProfiledata::IsFactoryFile(const std::string& path) const {
+  return IsDefaultDataFile(path) || IsSameFile(path, defaultProfilePath_);
+}
+
 Json::Value CBasicProfiledata::LoadTree(const std::string& path, Json::Value& tree) {
   // The factory profile itself (a device without a chosen profile, or a reset) is only read.
-  if (IsDefaultDataFile(path) || IsSameFile(path, defaultProfilePath_)) {
+  if (IsFactoryFile(path)) {
     tree = ReadFactoryTree(path);
     return tree;
   }
@@ -128,12 +134,12 @@ Json::Value CBasicProfiledata::LoadTree(const std::string& path, Json::Value& tr
   // Without a usable file (no path, or an unreadable file that could not be moved aside)
   // the factory settings are used in memory and nothing is written.
   const bool writable = !path.empty() && ReadProfileRoot(path, root);
-  tree = writable ? FirstDeviceElement(root) : Json::Value();
+  tree = writable ? DeviceElement(root) : Json::Value();
   if (tree.isNull()) {
     tree = ReadFactoryTree(defaultProfilePath_);
     if (writable) {
       json::Element(json::ArrayMember(root, "Device"), 0) = tree;
-      WriteDocument(root, path);
+      WriteJsonDocument(path, root);
     }
   }
   return tree;
@@ -147,8 +153,17 @@ Json::Value CBasicProfiledata::LoadPeerData(const std::string& path) {
   return LoadTree(path, peerTree_);
 }
 
+Json::Value CBasicProfiledata::LoadDeviceTree(const Json::Value& root) {
+  tree_ = DeviceElement(root);
+  return tree_;
+}
+
 Json::Value CBasicProfiledata::LoadConfig(const std::string& path) {
-  config_ = ReadJsonDocument(path);
+  return LoadConfigTree(ReadJsonDocument(path));
+}
+
+Json::Value CBasicProfiledata::LoadConfigTree(Json::Value config) {
+  config_ = std::move(config);
   return config_;
 }
 
@@ -248,7 +263,15 @@ std::vector<LightAreaEntry> CBasicProfiledata::GetLightList() {
 }
 
 std::vector<LedEffectStep> CBasicProfiledata::GetCustomLightEffects() {
-  effectSteps_.clear();
+  const std::string path = CustomEffectPath();
+  if (path.empty()) {
+    effectSteps_.clear();
+    return effectSteps_;
+  }
+  return LoadCustomLightEffects(ReadJsonDocument(path));
+}
+
+std::string CBasicProfiledata::CustomEffectPath() const {
   // Indices from files are checked against the arrays; nothing here grows a tree.
   const Json::Value* lights = Find(config_, "LightInfo");
   const Json::Value* slot = lights && deviceIndex_ >= 0
@@ -256,7 +279,7 @@ std::vector<LedEffectStep> CBasicProfiledata::GetCustomLightEffects() {
                                 : nullptr;
   const Json::Value* effect = slot ? json::At(*slot, lightInfo_.SelectItem) : nullptr;
   const Json::Value* guid = effect ? Find(*effect, "Guid") : nullptr;
-  if (!guid || !guid->isString()) return effectSteps_;
+  if (!guid || !guid->isString()) return {};
 
   std::string path = guid->asString() + ".light";
   // Relative names belong to the device's folder, where the configuration file lies.
@@ -264,8 +287,12 @@ std::vector<LedEffectStep> CBasicProfiledata::GetCustomLightEffects() {
     const size_t slash = configPath_.rfind('/');
     if (slash != std::string::npos) path = configPath_.substr(0, slash + 1) + path;
   }
-  const Json::Value file = ReadJsonDocument(path);
-  const Json::Value* list = Find(file, "LEDEffectList");
+  return path;
+}
+
+std::vector<LedEffectStep> CBasicProfiledata::LoadCustomLightEffects(const Json::Value& effect) {
+  effectSteps_.clear();
+  const Json::Value* list = Find(effect, "LEDEffectList");
   if (!list || !list->isArray()) return effectSteps_;
   effectSteps_.reserve(list->size());
   for (const Json::Value& e : *list) {

@@ -42,6 +42,10 @@ class CBasicProfiledata {
   Json::Value LoadDeviceData(const std::string& path);
   Json::Value LoadPeerData(const std::string& path);
   Json::Value LoadConfig(const std::string& path);
+  // The steps after reading, for callers that hold the trees already: the device-settings
+  // tree of a profile root (null when root is no profile) and the configuration tree.
+  Json::Value LoadDeviceTree(const Json::Value& root);
+  Json::Value LoadConfigTree(Json::Value config);
 
   LightSetting GetLightInfo();
   void SetLightInfo(const LightSetting& setting);
@@ -50,6 +54,10 @@ class CBasicProfiledata {
   std::vector<LightAreaEntry> GetLightList();
   // Steps of the effect file the configuration names for the selected custom effect.
   std::vector<LedEffectStep> GetCustomLightEffects();
+  // Its two halves: the effect file the configuration names for the selected custom effect
+  // (empty when none), and the steps of an effect document.
+  std::string CustomEffectPath() const;
+  std::vector<LedEffectStep> LoadCustomLightEffects(const Json::Value& effect);
 
   std::vector<KeyRecord> GetKeyList();
   void SetKeyList(const std::vector<KeyRecord>& keys);
@@ -67,6 +75,8 @@ class CBasicProfiledata {
 
  private:
   Json::Value LoadTree(const std::string& path, Json::Value& tree);
+  bool IsFactoryFile(const std::string& path) const;
+  // IsFactoryFile, with a debug text when it is.
   bool IsReadOnly(const std::string& path) const;
 
   std::string profilePath_;
