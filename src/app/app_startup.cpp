@@ -9,11 +9,14 @@
 #include <cstdio>
 #include <memory>
 
+#include "app/command_line.h"
 #include "app/external_messages.h"
 #include "app/main_wnd.h"
 #include "app/registered_messages.h"
+#include "app/settings_store.h"
 #include "app/single_instance.h"
 #include "app/sleep_watcher.h"
+#include "app/window_screenshot.h"
 #include "base/debug_channel.h"
 #include "base/environment_paths.h"
 #include "devices/connection_manager.h"
@@ -50,9 +53,29 @@ void QuitOnTerminationSignals(QApplication& app) {
   sigaction(SIGINT, &sa, nullptr);
 }
 
+// The language store of this run: the user's, or for a screenshot a copy in memory
+// (optionally set to `index`). False when `index` is not in Language.config.
+bool ChooseLanguageStore(const CommandLine& cl, std::unique_ptr<LanguageStore>& store) {
+  if (cl.screenshot.isEmpty()) {
+    store = std::make_unique<SettingsLanguageStore>();
+    return true;
+  }
+  std::optional<int> id = SettingsLanguageStore().ReadLanguageId();
+  if (cl.language >= 0) {
+    const std::vector<LanguageEntry> languages = ReadLanguageConfig(LanguageConfigPath());
+    if (static_cast<size_t>(cl.language) >= languages.size()) return false;
+    id = languages[static_cast<size_t>(cl.language)].id;
+  }
+  store = std::make_unique<MemoryLanguageStore>(id);
+  return true;
+}
+
 }  // namespace
 
-int RunApplication(int argc, char** argv) {
+int RunApplication(int argc, char** argv, const CommandLine& cl) {
+  const bool screenshot = !cl.screenshot.isEmpty();
+  // A screenshot is rendered without a display and leaves a running instance alone.
+  if (screenshot) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   QApplication::setApplicationName(QString::fromLatin1(kProductName));
   QApplication::setQuitOnLastWindowClosed(false);
@@ -62,7 +85,7 @@ int RunApplication(int argc, char** argv) {
   DebugPrintf("软件标示：%u", InstanceMessageNumber());
 
   SingleInstance instance;
-  if (!instance.Claim()) {
+  if (!screenshot && !instance.Claim()) {
     ui::RemovePrivateFonts();
     return 0;
   }
@@ -70,15 +93,21 @@ int RunApplication(int argc, char** argv) {
   UserDataFolder();
   UpdateDownloadFolder();
 
+  std::unique_ptr<LanguageStore> languageStore;
+  if (!ChooseLanguageStore(cl, languageStore)) {
+    std::fprintf(stderr, "tr527: language index %d is not in Language.config\n", cl.language);
+    ui::RemovePrivateFonts();
+    return 2;
+  }
+
   // --simulate[=keyboard,mouse,…]: emulated devices on a private bus for this process.
   std::unique_ptr<sim::SimulatedSession> simulated;
-  for (const QString& arg : QCoreApplication::arguments()) {
-    if (arg != "--simulate" && !arg.startsWith("--simulate=")) continue;
-    const std::string list = arg.contains('=') ? arg.section('=', 1).toStdString() : std::string();
+  if (cl.simulate) {
     std::string error;
-    simulated = sim::SimulatedSession::Start(list, &error);
+    simulated = sim::SimulatedSession::Start(cl.simulateList.toStdString(), &error);
     if (!simulated) {
       std::fprintf(stderr, "tr527: cannot start the simulated devices: %s\n", error.c_str());
+      ui::RemovePrivateFonts();
       return 2;
     }
   }
@@ -88,15 +117,10 @@ int RunApplication(int argc, char** argv) {
 
   int code = 0;
   {
-    CMainWnd window(nullptr, true);
-    // Created hidden; it shows once start-up has fitted it to the monitor.
-    if (!window.Create("XML_MAIN", "root")) {
-      DebugOutput("main layout cannot be loaded");
-      ui::RemovePrivateFonts();
-      return 1;
-    }
+    CMainWnd window(languageStore.get(), true);
     QObject::connect(&instance, &SingleInstance::instanceMessage, &window, &CMainWnd::BringToFront);
 
+    // On the bus before the window exists: its start-up announcement must reach listeners.
     ExternalMessages messages;
     QObject::connect(&window, &CMainWnd::lightControlAnnounced, &messages,
                      &ExternalMessages::LightControlAnnounce);
@@ -108,12 +132,28 @@ int RunApplication(int argc, char** argv) {
                      [&window](const QList<int>& levels) {
                        if (window.Devices()) window.Devices()->FeedBandLevels(levels.data(), 6);
                      });
-    messages.Register();
+    if (!screenshot) messages.Register();
+
+    // Created hidden; it shows once start-up has fitted it to the monitor.
+    if (!window.Create("XML_MAIN", "root")) {
+      DebugOutput("main layout cannot be loaded");
+      ui::RemovePrivateFonts();
+      return 1;
+    }
 
     SleepWatcher sleep;
     QObject::connect(&sleep, &SleepWatcher::suspending, &window, &CMainWnd::OnSuspend);
     QObject::connect(&sleep, &SleepWatcher::resumed, &window, &CMainWnd::OnResume);
-    sleep.Start();
+    if (!screenshot) sleep.Start();
+
+    std::unique_ptr<WindowScreenshot> shot;
+    if (screenshot) {
+      shot = std::make_unique<WindowScreenshot>(window, cl.screenshot, cl.deviceKind, cl.tab,
+                                                cl.screenshotTimeoutMs);
+      QObject::connect(shot.get(), &WindowScreenshot::finished, &app,
+                       [](int result) { QCoreApplication::exit(result); });
+      shot->Start();
+    }
 
     code = app.exec();
     window.Shutdown();

@@ -3,7 +3,9 @@
 
 namespace tr527 {
 
+struct CommandLine;
+
 // Runs the application until its main window quits; returns the exit code.
-int RunApplication(int argc, char** argv);
+int RunApplication(int argc, char** argv, const CommandLine& commandLine);
 
 }  // namespace tr527

@@ -1,8 +1,11 @@
+#include <QString>
+#include <QStringList>
+#include <cstdio>
 #include <iostream>
-#include <string_view>
 #include <vector>
 
 #include "app/app_startup.h"
+#include "app/command_line.h"
 #include "devices/device_catalogue.h"
 #include "link/hid_interfaces.h"
 #include "link/list_hid.h"
@@ -24,11 +27,26 @@ int HasSupportedDevice() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1 && std::string_view(argv[1]) == "--list-hid") {
-    return tr527::link::ListHidCommand(std::cout);
+  QStringList args;
+  for (int i = 0; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
+  const tr527::CommandLine cl = tr527::ParseCommandLine(args);
+  using Action = tr527::CommandLine::Action;
+  switch (cl.action) {
+    case Action::kError:
+      std::fprintf(stderr, "tr527: %s\n%s\n", qPrintable(cl.error), qPrintable(tr527::UsageLine()));
+      return 2;
+    case Action::kHelp:
+      std::fputs(qPrintable(tr527::HelpText()), stdout);
+      return 0;
+    case Action::kVersion:
+      std::printf("tr527 %s\n", TR527_VERSION);
+      return 0;
+    case Action::kListHid:
+      return tr527::link::ListHidCommand(std::cout);
+    case Action::kHasSupportedDevice:
+      return HasSupportedDevice();
+    case Action::kRun:
+      break;
   }
-  if (argc > 1 && std::string_view(argv[1]) == "--has-supported-device") {
-    return HasSupportedDevice();
-  }
-  return tr527::RunApplication(argc, argv);
+  return tr527::RunApplication(argc, argv, cl);
 }

@@ -20,4 +20,19 @@ class SettingsLanguageStore : public LanguageStore {
   QString file_;
 };
 
+// A store that keeps the id in memory only: a screenshot run must not change the user's
+// choice.
+class MemoryLanguageStore : public LanguageStore {
+ public:
+  explicit MemoryLanguageStore(std::optional<int> id) : id_(id) {}
+  std::optional<int> ReadLanguageId() override { return id_; }
+  bool WriteLanguageId(int id) override {
+    id_ = id;
+    return true;
+  }
+
+ private:
+  std::optional<int> id_;
+};
+
 }  // namespace tr527

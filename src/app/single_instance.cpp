@@ -1,20 +1,45 @@
 #include "app/single_instance.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <QElapsedTimer>
+#include <QFile>
 #include <QLocalSocket>
+#include <QThread>
+#include <cerrno>
+#include <cstring>
 
 #include "app/registered_messages.h"
 #include "base/debug_channel.h"
 
 namespace tr527 {
+namespace {
 
-SingleInstance::SingleInstance(QString name, QObject* parent)
-    : QObject(parent), name_(std::move(name)) {
+// A folder only this user can enter: a directory (not a link) we own, mode 0700.
+bool PrivateFolder(const QByteArray& path) {
+  struct stat st {};
+  if (::lstat(path.constData(), &st) != 0) return false;
+  return S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & 0077) == 0;
+}
+
+}  // namespace
+
+SingleInstance::SingleInstance(QString folder, QObject* parent) : QObject(parent) {
+  if (folder.isEmpty()) folder = RuntimeFolder();
+  if (!folder.isEmpty()) {
+    const QString base = folder + "/" + QString::fromLatin1(kInstanceMessage);
+    lockPath_ = base + ".lock";
+    socketPath_ = base + ".socket";
+  }
   connect(&server_, &QLocalServer::newConnection, this, [this] {
     while (QLocalSocket* s = server_.nextPendingConnection()) {
       connect(s, &QLocalSocket::readyRead, this, [this, s] {
-        if (s->readAll().startsWith(kInstanceMessage)) emit instanceMessage();
+        if (!s->readAll().startsWith(kInstanceMessage)) return;
+        DebugOutput("instance message received");
+        emit instanceMessage();
         s->disconnectFromServer();
       });
       connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
@@ -22,27 +47,74 @@ SingleInstance::SingleInstance(QString name, QObject* parent)
   });
 }
 
-QString SingleInstance::DefaultName() {
-  return QStringLiteral("%1-%2").arg(QString::fromLatin1(kInstanceMessage)).arg(getuid());
+SingleInstance::~SingleInstance() {
+  server_.close();
+  if (lockFd_ >= 0) ::close(lockFd_);
+}
+
+QString SingleInstance::RuntimeFolder() {
+  const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+  struct stat st {};
+  if (!runtime.isEmpty() && runtime.startsWith('/') && ::stat(runtime.constData(), &st) == 0 &&
+      S_ISDIR(st.st_mode))
+    return QString::fromLocal8Bit(runtime);
+  // Not TMPDIR: every start of this user must find the same folder.
+  const QByteArray fallback = "/tmp/tr527-" + QByteArray::number(::getuid());
+  if (::mkdir(fallback.constData(), 0700) != 0 && errno != EEXIST) return {};
+  if (!PrivateFolder(fallback)) {
+    DebugPrintf("%s is not a private folder of this user", fallback.constData());
+    return {};
+  }
+  return QString::fromLocal8Bit(fallback);
 }
 
 bool SingleInstance::Claim() {
-  QLocalSocket probe;
-  probe.connectToServer(name_);
-  if (probe.waitForConnected(500)) {
-    probe.write(kInstanceMessage);
-    probe.write("\n");
-    probe.waitForBytesWritten(500);
-    probe.disconnectFromServer();
-    return false;
+  if (lockPath_.isEmpty()) {
+    DebugOutput("no runtime folder: single-instance check skipped");
+    return true;
   }
-  // Nobody answers: whatever socket file is there is stale.
-  QLocalServer::removeServer(name_);
+  lockFd_ = ::open(QFile::encodeName(lockPath_).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (lockFd_ < 0) {
+    DebugPrintf("single-instance lock %s: %s", qPrintable(lockPath_), std::strerror(errno));
+    return true;
+  }
+  if (::flock(lockFd_, LOCK_EX | LOCK_NB) != 0) {
+    const int error = errno;
+    ::close(lockFd_);
+    lockFd_ = -1;
+    if (error == EWOULDBLOCK) {
+      TellRunningInstance();
+      return false;
+    }
+    DebugPrintf("single-instance lock %s: %s", qPrintable(lockPath_), std::strerror(error));
+    return true;
+  }
+  // Holding the lock, whatever socket file is there belongs to a process that is gone.
+  QLocalServer::removeServer(socketPath_);
   server_.setSocketOptions(QLocalServer::UserAccessOption);
-  if (!server_.listen(name_)) {
+  if (!server_.listen(socketPath_))
     DebugPrintf("single-instance socket: %s", qPrintable(server_.errorString()));
-  }
   return true;
+}
+
+bool SingleInstance::TellRunningInstance() {
+  // The holder of the lock may not listen yet when both started together.
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < 3000) {
+    QLocalSocket probe;
+    probe.connectToServer(socketPath_);
+    if (probe.waitForConnected(500)) {
+      probe.write(kInstanceMessage);
+      probe.write("\n");
+      const bool sent = probe.waitForBytesWritten(500);
+      probe.disconnectFromServer();
+      if (sent) return true;
+    }
+    QThread::msleep(50);
+  }
+  DebugOutput("the running instance does not answer");
+  return false;
 }
 
 }  // namespace tr527

@@ -1,7 +1,9 @@
 #pragma once
-// One running instance per user: the first start listens on a local socket named after
-// the product and the user; a second start connects, asks the first to show itself and
-// exits. A socket left behind by a crash is removed when nobody answers on it.
+// One running instance per user. The first start holds an exclusive lock on a file in the
+// user's runtime folder and listens on a local socket beside it; a later start finds the
+// lock taken, tells the running instance through the socket to show itself, and exits.
+// The lock (not the socket) decides, so two simultaneous starts cannot both run, and a
+// socket left behind by a crash is replaced by whoever holds the lock.
 
 #include <QLocalServer>
 #include <QObject>
@@ -12,19 +14,27 @@ namespace tr527 {
 class SingleInstance : public QObject {
   Q_OBJECT
  public:
-  explicit SingleInstance(QString name = DefaultName(), QObject* parent = nullptr);
+  // `folder`: where the lock and the socket live; empty: RuntimeFolder().
+  explicit SingleInstance(QString folder = QString(), QObject* parent = nullptr);
+  ~SingleInstance() override;
 
   // True when this process is the first; false after the running one was told to raise.
   bool Claim();
-  static QString DefaultName();
-  QString ServerPath() const { return server_.fullServerName(); }
+  // $XDG_RUNTIME_DIR; without it a private folder of this user under /tmp. Empty when
+  // neither is usable.
+  static QString RuntimeFolder();
+  QString ServerPath() const { return socketPath_; }
 
  signals:
   // Another start asked this instance to show itself.
   void instanceMessage();
 
  private:
-  QString name_;
+  bool TellRunningInstance();
+
+  QString socketPath_;
+  QString lockPath_;
+  int lockFd_ = -1;
   QLocalServer server_;
 };
 

@@ -1,0 +1,34 @@
+#pragma once
+// The command line of tr527. Parsed before any window or display exists, so the
+// commands that need neither (--list-hid, --has-supported-device, --help, --version) run
+// on a machine without one.
+
+#include <QString>
+#include <QStringList>
+
+namespace tr527 {
+
+struct CommandLine {
+  enum class Action { kRun, kListHid, kHasSupportedDevice, kHelp, kVersion, kError };
+  Action action = Action::kRun;
+
+  bool simulate = false;
+  QString simulateList;  // --simulate=LIST; empty: every family
+
+  // --screenshot FILE and what it shows.
+  QString screenshot;
+  int deviceKind = 0;  // device code of --device; 0: the first device that arrives
+  int tab = 1;         // function tab 1-8
+  int language = -1;   // index into Language.config; -1: the stored language
+  int screenshotTimeoutMs = 30000;
+
+  QString error;  // kError: what was wrong, for the line before the usage
+};
+
+// `args` includes the program name first, as argv has it.
+CommandLine ParseCommandLine(const QStringList& args);
+// One line: how the program is called.
+QString UsageLine();
+QString HelpText();
+
+}  // namespace tr527

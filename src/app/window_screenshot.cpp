@@ -1,0 +1,110 @@
+#include "app/window_screenshot.h"
+
+#include <QAbstractButton>
+#include <QImage>
+#include <QImageWriter>
+#include <QSaveFile>
+#include <QStackedWidget>
+#include <cstdio>
+
+#include "app/main_wnd.h"
+#include "app/notify_routes.h"
+#include "devices/connection_manager.h"
+
+namespace tr527 {
+
+WindowScreenshot::WindowScreenshot(CMainWnd& window, QString file, int deviceKind, int tab,
+                                   int timeoutMs)
+    : window_(window),
+      file_(std::move(file)),
+      deviceKind_(deviceKind),
+      tab_(tab),
+      timeoutMs_(timeoutMs) {
+  poll_.setInterval(50);
+  connect(&poll_, &QTimer::timeout, this, &WindowScreenshot::Poll);
+}
+
+void WindowScreenshot::Start() {
+  clock_.start();
+  poll_.start();
+}
+
+int WindowScreenshot::ReadyEntry() const {
+  ConnectionManager* devices = window_.Devices();
+  if (!devices) return -1;
+  for (size_t i = 0; i < kDefinitionCount; ++i) {
+    CQuilletFamilyDevice* d = devices->Device(i);
+    if (!d || !devices->EntryVisible(static_cast<int>(i))) continue;
+    if (deviceKind_ == 0 || d->GetKind() == deviceKind_) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+bool WindowScreenshot::SelectTab() {
+  for (const NotifyRoute& r : NotifyRoutes()) {
+    if (r.target != RouteTarget::kFunctionTabs || r.tab != tab_) continue;
+    auto* button = window_.FindControl<QAbstractButton>(QString::fromLatin1(r.name));
+    if (!button || !button->isVisibleTo(&window_) || !button->isEnabled()) return false;
+    // As the user would: the click goes through the window's notifications.
+    if (!button->isChecked()) button->click();
+    return button->isChecked();
+  }
+  return false;
+}
+
+void WindowScreenshot::Poll() {
+  if (clock_.elapsed() > timeoutMs_) {
+    Finish(1, QStringLiteral("the device did not show within %1 s").arg(timeoutMs_ / 1000));
+    return;
+  }
+  const int entry = ReadyEntry();
+  auto* stack = window_.FindControl<QStackedWidget>("main_stack");
+  if (entry < 0 || !stack || !window_.isVisible()) return;
+  ConnectionManager* devices = window_.Devices();
+  if (devices->CurrentEntry() != entry) devices->SelectEntry(entry);
+  if (stack->currentWidget() != window_.FindControl("device_content")) return;
+  if (!SelectTab()) {
+    Finish(1, QStringLiteral("function tab %1 is not offered for this device").arg(tab_));
+    return;
+  }
+  // One more pass of the event loop, so what the selection queued is painted too.
+  if (!settled_) {
+    settled_ = true;
+    return;
+  }
+  QString error;
+  if (!SaveWindowPicture(window_, file_, &error)) {
+    Finish(1, error);
+    return;
+  }
+  Finish(0);
+}
+
+void WindowScreenshot::Finish(int code, const QString& problem) {
+  poll_.stop();
+  if (!problem.isEmpty()) std::fprintf(stderr, "tr527: screenshot: %s\n", qPrintable(problem));
+  emit finished(code);
+}
+
+bool SaveWindowPicture(QWidget& window, const QString& file, QString* error) {
+  const QImage image = window.grab().toImage();
+  if (image.isNull()) {
+    *error = "the window could not be rendered";
+    return false;
+  }
+  QSaveFile out(file);
+  if (!out.open(QIODevice::WriteOnly)) {
+    *error = QStringLiteral("%1: %2").arg(file, out.errorString());
+    return false;
+  }
+  QImageWriter writer(&out, "png");
+  if (!writer.write(image) || !out.commit()) {
+    *error = QStringLiteral("%1: %2").arg(file, writer.error() != QImageWriter::UnknownError
+                                                    ? writer.errorString()
+                                                    : out.errorString());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace tr527

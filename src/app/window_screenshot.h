@@ -1,0 +1,44 @@
+#pragma once
+// --screenshot: waits (bounded) until the chosen device has arrived and its page with the
+// chosen function tab is shown, then saves the window as a PNG.
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+namespace tr527 {
+
+class CMainWnd;
+
+class WindowScreenshot : public QObject {
+  Q_OBJECT
+ public:
+  // `deviceKind` 0: the first device that arrives.
+  WindowScreenshot(CMainWnd& window, QString file, int deviceKind, int tab, int timeoutMs);
+  void Start();
+
+ signals:
+  // 0 when the file was written; 1 (after a message on stderr) otherwise.
+  void finished(int code);
+
+ private:
+  void Poll();
+  int ReadyEntry() const;
+  bool SelectTab();
+  void Finish(int code, const QString& problem = QString());
+
+  CMainWnd& window_;
+  QString file_;
+  int deviceKind_;
+  int tab_;
+  int timeoutMs_;
+  bool settled_ = false;
+  QTimer poll_;
+  QElapsedTimer clock_;
+};
+
+// Writes the window's picture to `file` (atomically); false with `error` set on failure.
+bool SaveWindowPicture(QWidget& window, const QString& file, QString* error);
+
+}  // namespace tr527
