@@ -98,11 +98,16 @@ void DeviceBar::ShowNoDeviceHint(bool) { window_.UpdateNoDeviceHint(); }
 
 void DeviceBar::CloseChildWindows() { window_.CloseChildWindows(); }
 
-void DeviceBar::ReportProblem(const std::string& text) {
+void DeviceBar::ReportProblem(const std::string& detail) {
   if (auto* label = window_.FindControl<QLabel>("device_problem_label")) {
-    ui::TextCatalogue::SetPlainText(label, QString::fromStdString(text));
+    ui::TextCatalogue::SetTextId(label, "device_problem_text");
+    label->setToolTip(QString::fromStdString(detail));
     label->show();
   }
+}
+
+void DeviceBar::ClearProblem() {
+  if (auto* label = window_.FindControl<QLabel>("device_problem_label")) label->hide();
 }
 
 }  // namespace tr527

@@ -46,7 +46,8 @@ class DeviceBar : public DeviceBarView {
   void ShowNoDeviceHint(bool show) override;
   void SetSeveralVisible(bool) override {}
   void CloseChildWindows() override;
-  void ReportProblem(const std::string& text) override;
+  void ReportProblem(const std::string& detail) override;
+  void ClearProblem() override;
 
   DeviceEntryButton* Entry(int index) const;
   // Stops every entry's timers and device work (before the devices go).

@@ -173,7 +173,7 @@ bool ConnectionManager::ConnectCommandRow(int slot) {
     ReportOpenFailure(slot, reason);
     return false;
   }
-  reportedFailures_.erase(slot);
+  ForgetOpenFailure(slot);
   const int entry = EntryOf(*device);
   if (!receiver) ShowDeviceEntry(entry, true, !AnyDeviceVisible());
   if (DeviceBarEntry* e = entries_[static_cast<size_t>(entry)]) e->ArmTimer(1001, 500);
@@ -184,10 +184,13 @@ void ConnectionManager::ReportOpenFailure(int slot, const std::string& reason) {
   const auto it = reportedFailures_.find(slot);
   if (it != reportedFailures_.end() && it->second == reason) return;
   reportedFailures_[slot] = reason;
-  const std::string text = "cannot open " + SlotCopy(slot).path + ": " + reason +
-                           ". Install the udev rule (70-tr527.rules) and replug the device.";
-  DebugOutput(text);
-  if (view_) view_->ReportProblem(text);
+  const std::string detail = "cannot open " + SlotCopy(slot).path + ": " + reason;
+  DebugOutput(detail + ". Install the udev rule (70-tr527.rules) and replug the device.");
+  if (view_) view_->ReportProblem(detail);
+}
+
+void ConnectionManager::ForgetOpenFailure(int slot) {
+  if (reportedFailures_.erase(slot) && reportedFailures_.empty() && view_) view_->ClearProblem();
 }
 
 bool ConnectionManager::ConnectNotifyRow(int slot) {
@@ -208,6 +211,7 @@ void ConnectionManager::OnDeviceRemoved(int slot) {
       device->DisconnectNotifyLink(catalogueRow.kind);
     return;
   }
+  ForgetOpenFailure(slot);
   const int family = WiredKindOf(catalogueRow.kind);
   if (family == kKindKeyboard) DebugOutput("键盘设备丢失");
   if (family == kKindMouse) DebugOutput("鼠标设备丢失");

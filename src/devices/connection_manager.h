@@ -28,8 +28,11 @@ class DeviceBarView {
   // Synchronised lighting is offered only while more than one entry is visible.
   virtual void SetSeveralVisible(bool several) = 0;
   virtual void CloseChildWindows() = 0;
-  // A problem the user can fix (for instance the permissions of a device node).
-  virtual void ReportProblem(const std::string& text) = 0;
+  // A problem the user can fix (for instance the permissions of a device node): `detail`
+  // names the node and the reason; the view shows its own translated advice.
+  virtual void ReportProblem(const std::string& detail) = 0;
+  // No device is left with an open problem.
+  virtual void ClearProblem() = 0;
 };
 
 class ConnectionManager : public DeviceHub, public DeviceOwner {
@@ -86,6 +89,7 @@ class ConnectionManager : public DeviceHub, public DeviceOwner {
   int EntryOf(const CQuilletUSBDevice& device) const;
   void UpdateHint();
   void ReportOpenFailure(int slot, const std::string& reason);
+  void ForgetOpenFailure(int slot);
 
   DeviceBarView* view_;
   UiPoster postToUi_;

@@ -28,6 +28,7 @@ class FakeBar : public DeviceBarView {
   std::array<Entry, 4> entries;
   bool hint = true;
   std::vector<std::string> problems;
+  int problemsCleared = 0;
   DeviceBarEntry* CreateEntry(int index, CQuilletFamilyDevice&) override {
     return &entries[static_cast<size_t>(index)];
   }
@@ -36,6 +37,7 @@ class FakeBar : public DeviceBarView {
   void SetSeveralVisible(bool) override {}
   void CloseChildWindows() override {}
   void ReportProblem(const std::string& text) override { problems.push_back(text); }
+  void ClearProblem() override { ++problemsCleared; }
 };
 
 // Answers every request of the command protocol at once: echo, status 0, and "online".
@@ -287,7 +289,8 @@ TEST_F(Discovery, CommandLinkThatCannotOpenIsReportedOnceAndRetried) {
   EXPECT_FALSE(manager_->OnDeviceArrived(8));
   EXPECT_FALSE(manager_->OnDeviceArrived(8));
   ASSERT_EQ(bar_.problems.size(), 1u);
-  EXPECT_NE(bar_.problems[0].find("70-tr527.rules"), std::string::npos);
+  EXPECT_NE(bar_.problems[0].find("gone#vid_320f"), std::string::npos);
+  EXPECT_EQ(bar_.problemsCleared, 0);
   EXPECT_FALSE(manager_->EntryVisible(2));
 
   // The scan frees a slot whose arrival could not be handled and tries it again later.
@@ -317,6 +320,8 @@ TEST_F(Discovery, CommandLinkThatCannotOpenIsReportedOnceAndRetried) {
   scanner.RunCycle();
   EXPECT_EQ(seen, (std::vector<int>{8, 9, 8}));
   EXPECT_TRUE(manager_->Device(2)->CommandChannel().IsOpen());
+  // Opened at last: the problem shown to the user goes away.
+  EXPECT_EQ(bar_.problemsCleared, 1);
 }
 
 }  // namespace
