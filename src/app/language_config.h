@@ -27,8 +27,16 @@ class LanguageStore {
   virtual bool WriteLanguageId(int id) = 0;
 };
 
-// Index of the stored id in the list: 0 when nothing is stored, the list is empty or no
-// entry has that id.
-int ReadLanguageIndex(LanguageStore& store, const std::vector<LanguageEntry>& languages);
+// Index of the stored id in the list; 0 when the list is empty or no entry has that id.
+// With nothing stored (a first start): the language of `locale` when the list has it,
+// else 0.
+int ReadLanguageIndex(LanguageStore& store, const std::vector<LanguageEntry>& languages,
+                      const std::string& locale = std::string());
+
+// The desktop's language for messages: the first set of LC_ALL, LC_MESSAGES and LANG.
+std::string DesktopLocale();
+// The entry whose text file is named after `locale` ("pt_BR.UTF-8" finds "lang/pt_BR.json"),
+// else the first of the same language ("de_AT" finds "lang/de.json"); -1 when none.
+int LocaleLanguageIndex(const std::vector<LanguageEntry>& languages, const std::string& locale);
 
 }  // namespace tr527

@@ -15,7 +15,7 @@ bool LanguageController::FontFamilyMustChange(int currentIndex, int newIndex) {
 }
 
 int LanguageController::ReadLanguageIndex() {
-  return tr527::ReadLanguageIndex(store_, ReadLanguageConfig(configPath_));
+  return tr527::ReadLanguageIndex(store_, ReadLanguageConfig(configPath_), DesktopLocale());
 }
 
 void LanguageController::ApplyLanguage(int index) {

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <cstdlib>
 #include <fstream>
+#include <optional>
+#include <string>
 
 #include "app/language_config.h"
 #include "app/language_controller.h"
@@ -144,6 +147,109 @@ TEST(ApplyLanguage, UnwritableStoreLosesOnlyTheChoice) {
   c.ApplyLanguage(7);
   EXPECT_EQ(c.CurrentIndex(), 7);
   EXPECT_FALSE(store.stored.has_value());
+}
+
+}  // namespace
+}  // namespace tr527
+
+namespace tr527 {
+namespace {
+
+// Sets (or with nullptr unsets) an environment variable for one scope.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value)
+      setenv(name, value, 1);
+    else
+      unsetenv(name);
+  }
+  ~ScopedEnv() {
+    if (old_)
+      setenv(name_, old_->c_str(), 1);
+    else
+      unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+TEST(DesktopLocale, LcAllThenLcMessagesThenLang) {
+  struct Row {
+    const char* all;
+    const char* messages;
+    const char* lang;
+    const char* expected;
+  } rows[] = {
+      {"de_DE.UTF-8", "fr_FR.UTF-8", "ja_JP.UTF-8", "de_DE.UTF-8"},
+      {nullptr, "fr_FR.UTF-8", "ja_JP.UTF-8", "fr_FR.UTF-8"},
+      {"", "fr_FR.UTF-8", "ja_JP.UTF-8", "fr_FR.UTF-8"},  // set but empty counts as unset
+      {nullptr, nullptr, "ja_JP.UTF-8", "ja_JP.UTF-8"},
+      {nullptr, nullptr, nullptr, ""},
+  };
+  for (const Row& row : rows) {
+    ScopedEnv all("LC_ALL", row.all), messages("LC_MESSAGES", row.messages), lang("LANG", row.lang);
+    EXPECT_EQ(DesktopLocale(), row.expected)
+        << (row.all ? row.all : "-") << " " << (row.messages ? row.messages : "-");
+  }
+}
+
+TEST(LocaleLanguageIndex, ShippedLanguages) {
+  const auto languages =
+      ReadLanguageConfig(std::string(TR527_SOURCE_DIR) + "/DefaultData/Language.config");
+  ASSERT_EQ(languages.size(), 16u);
+  auto indexOf = [&](const char* file) {
+    for (size_t i = 0; i < languages.size(); ++i)
+      if (languages[i].file == file) return static_cast<int>(i);
+    return -2;
+  };
+  struct Row {
+    const char* locale;
+    int expected;
+  } rows[] = {
+      {"en_US.UTF-8", indexOf("lang/en.json")},
+      {"en_GB", indexOf("lang/en.json")},
+      {"de_AT.UTF-8@euro", indexOf("lang/de.json")},
+      {"pt_BR.UTF-8", indexOf("lang/pt_BR.json")},
+      {"pt_PT.UTF-8", indexOf("lang/pt_BR.json")},  // the only Portuguese
+      {"zh_CN.UTF-8", indexOf("lang/zh_CN.json")},
+      {"zh_TW.UTF-8", indexOf("lang/zh_TW.json")},
+      {"zh_HK.UTF-8", indexOf("lang/zh_TW.json")},
+      {"zh_SG.UTF-8", indexOf("lang/zh_CN.json")},
+      {"th_TH.UTF-8", indexOf("lang/th.json")},
+      {"ja", indexOf("lang/ja.json")},
+      {"nl_NL.UTF-8", -1},
+      {"C.UTF-8", -1},
+      {"POSIX", -1},
+      {"", -1},
+  };
+  for (const Row& row : rows) {
+    ASSERT_NE(row.expected, -2) << row.locale;
+    EXPECT_EQ(LocaleLanguageIndex(languages, row.locale), row.expected) << row.locale;
+  }
+}
+
+TEST(ReadLanguageIndex, TheLocaleDecidesOnlyWhenNothingIsStored) {
+  const auto languages =
+      ReadLanguageConfig(std::string(TR527_SOURCE_DIR) + "/DefaultData/Language.config");
+  FakeStore store;
+  EXPECT_EQ(languages[static_cast<size_t>(ReadLanguageIndex(store, languages, "fr_FR.UTF-8"))].file,
+            "lang/fr.json");
+  EXPECT_EQ(ReadLanguageIndex(store, languages, "nl_NL.UTF-8"), 0);
+  store.stored = languages[3].id;
+  EXPECT_EQ(ReadLanguageIndex(store, languages, "fr_FR.UTF-8"), 3);
+  store.stored = 999;  // a stored id the list lacks keeps the old rule
+  EXPECT_EQ(ReadLanguageIndex(store, languages, "fr_FR.UTF-8"), 0);
+
+  // The window's controller reads the desktop's locale.
+  ScopedEnv all("LC_ALL", nullptr), messages("LC_MESSAGES", "ko_KR.UTF-8"), lang("LANG", "C");
+  FakeStore empty;
+  LanguageController controller(empty,
+                                std::string(TR527_SOURCE_DIR) + "/DefaultData/Language.config", {});
+  EXPECT_EQ(languages[static_cast<size_t>(controller.ReadLanguageIndex())].file, "lang/ko.json");
 }
 
 }  // namespace
