@@ -7,12 +7,14 @@
 #include <QTest>
 #include <QTimer>
 
+#include "app/device_bar.h"
 #include "app/external_messages.h"
 #include "app/main_wnd.h"
 #include "app/monitor_fit.h"
 #include "app/msg_wnd.h"
 #include "app/notify_routes.h"
 #include "base/debug_channel.h"
+#include "support/modal_guard.h"
 #include "ui/control_factory.h"
 #include "ui/skin_resources.h"
 #include "ui/text_catalogue.h"
@@ -195,6 +197,23 @@ TEST_F(MainWndTest, NoDeviceHintFollowsTheDevices) {
   EXPECT_EQ(stack->currentWidget()->objectName(), "device_content");
 }
 
+TEST_F(MainWndTest, DeviceProblemIsATranslatedTextAndGoesAwayAgain) {
+  auto* label = window_->FindControl<QLabel>("device_problem_label");
+  ASSERT_NE(label, nullptr);
+  auto& texts = ui::TextCatalogue::Instance();
+  texts.SetTexts({{"device_problem_text", "first language"}});
+  DeviceBar bar(*window_);
+  bar.ReportProblem("cannot open /dev/hidraw3: Permission denied");
+  EXPECT_TRUE(label->isVisibleTo(window_.get()));
+  EXPECT_EQ(label->text(), "first language");
+  EXPECT_TRUE(label->toolTip().contains("/dev/hidraw3"));
+  texts.SetTexts({{"device_problem_text", "second language"}});
+  texts.ReloadText();
+  EXPECT_EQ(label->text(), "second language");
+  bar.ClearProblem();
+  EXPECT_FALSE(label->isVisibleTo(window_.get()));
+}
+
 TEST(MessageBox, ReturnsOneForConfirmAndZeroOtherwise) {
   ui::RegisterCustomControls();
   ui::SkinResources::Instance().Load();
@@ -204,11 +223,13 @@ TEST(MessageBox, ReturnsOneForConfirmAndZeroOtherwise) {
   } rows[] = {{"confirm_btn", 1}, {"cancel_btn", 0}, {"closebtn", 0}};
   for (const Row& row : rows) {
     CMsgWnd* seen = nullptr;
-    QTimer::singleShot(0, [&] {
+    const test_support::ModalGuard guard([&] {
       for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* box = qobject_cast<CMsgWnd*>(w); box && box->isVisible()) seen = box;
       ASSERT_NE(seen, nullptr);
-      seen->FindControl<QPushButton>(row.button)->click();
+      auto* button = seen->FindControl<QPushButton>(row.button);
+      ASSERT_NE(button, nullptr);
+      button->click();
     });
     EXPECT_EQ(ShowMessageBox(nullptr, "", "message_text_22", 96, true, 1), row.expected)
         << row.button;
