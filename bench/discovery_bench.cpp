@@ -103,18 +103,22 @@ void BM_PlugToArrived(benchmark::State& state) {
 }
 BENCHMARK(BM_PlugToArrived)->Iterations(1)->Unit(benchmark::kSecond);
 
-// Wake-ups of one device's light thread: closed channel (idle), breathing at speed 0 and 4.
+// Wake-ups of one device's light thread: channel closed (idle device), breathing with its
+// preview off screen (window hidden, another device selected), and breathing at speed 0
+// and 4 on screen.
 void BM_LightThreadWakeups(benchmark::State& state) {
-  const int mode = static_cast<int>(state.range(0));
+  const int speed = static_cast<int>(state.range(0));  // -1: channel closed
+  const bool onScreen = state.range(1) != 0;
   for (auto _ : state) {
     tr527::CQuilletUSBDevice d;
     d.SetLedCount(170);
     tr527::LightSetting s;
     s.SelectItem = 2;
-    s.Speed = static_cast<uint8_t>(mode < 0 ? 0 : mode);
+    s.Speed = static_cast<uint8_t>(speed < 0 ? 0 : speed);
     s.Light = 5;
     d.SetLightSetting(s);
-    d.CommandChannel().SetOpen(mode >= 0);
+    d.SetPageVisible(onScreen);
+    d.CommandChannel().SetOpen(speed >= 0);
     d.StartLightThread();
     const int seconds = std::min(Seconds(30), 5);
     std::this_thread::sleep_for(std::chrono::seconds(seconds));
@@ -125,7 +129,13 @@ void BM_LightThreadWakeups(benchmark::State& state) {
     state.counters["effect_steps_per_s"] = steps;
   }
 }
-// -1: channel closed (idle device); 0 and 4: breathing at speed 0 and 4.
-BENCHMARK(BM_LightThreadWakeups)->Arg(-1)->Arg(0)->Arg(4)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_LightThreadWakeups)
+    ->Args({-1, 1})
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Args({4, 1})
+    ->ArgNames({"speed", "on_screen"})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 }  // namespace

@@ -45,11 +45,26 @@ void DeviceEntryButton::KillTimer(int id) {
   if (QTimer* t = timers_.value(id)) t->stop();
 }
 
-DeviceBar::DeviceBar(CMainWnd& window) : window_(window) {}
+DeviceBar::DeviceBar(CMainWnd& window) : window_(window), windowShown_(window.PagesShown()) {
+  shownConnection_ = QObject::connect(&window, &CMainWnd::pagesShownChanged, &window,
+                                      [this](bool shown) { SetWindowShown(shown); });
+}
 
 DeviceBar::~DeviceBar() { Shutdown(); }
 
+void DeviceBar::SetWindowShown(bool shown) {
+  windowShown_ = shown;
+  for (size_t i = 0; i < devices_.size(); ++i) UpdatePageVisible(i);
+}
+
+void DeviceBar::UpdatePageVisible(size_t index) {
+  if (CQuilletFamilyDevice* d = devices_[index])
+    d->SetPageVisible(windowShown_ && selected_[index]);
+}
+
 void DeviceBar::Shutdown() {
+  QObject::disconnect(shownConnection_);
+  devices_.fill(nullptr);
   for (auto* e : entries_) {
     if (!e) continue;
     e->SetProtocol(nullptr);
@@ -83,6 +98,9 @@ DeviceBarEntry* DeviceBar::CreateEntry(int index, CQuilletFamilyDevice& device) 
   button->SetProtocol(protocol.get());
   protocols_[static_cast<size_t>(index)] = std::move(protocol);
   entries_[static_cast<size_t>(index)] = button;
+  devices_[static_cast<size_t>(index)] = &device;
+  selected_[static_cast<size_t>(index)] = false;
+  UpdatePageVisible(static_cast<size_t>(index));
   return button;
 }
 
@@ -92,6 +110,8 @@ void DeviceBar::SetEntryShown(int index, bool visible, bool selected) {
   e->setVisible(visible);
   const QSignalBlocker block(e);
   e->setChecked(visible && selected);
+  selected_[static_cast<size_t>(index)] = visible && selected;
+  UpdatePageVisible(static_cast<size_t>(index));
 }
 
 void DeviceBar::ShowNoDeviceHint(bool) { window_.UpdateNoDeviceHint(); }

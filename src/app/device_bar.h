@@ -36,6 +36,8 @@ class DeviceEntryButton : public QPushButton, public DeviceBarEntry {
   QHash<int, QTimer*> timers_;
 };
 
+// A device's page is on screen while the window shows it and its entry is the selected
+// one; the device previews and steps its lighting only then (SetPageVisible).
 class DeviceBar : public DeviceBarView {
  public:
   explicit DeviceBar(CMainWnd& window);
@@ -54,7 +56,14 @@ class DeviceBar : public DeviceBarView {
   void Shutdown();
 
  private:
+  void SetWindowShown(bool shown);
+  void UpdatePageVisible(size_t index);
+
   CMainWnd& window_;
+  QMetaObject::Connection shownConnection_;
+  bool windowShown_ = false;
+  std::array<CQuilletFamilyDevice*, kDefinitionCount> devices_{};
+  std::array<bool, kDefinitionCount> selected_{};  // entry visible and selected
   std::array<DeviceEntryButton*, kDefinitionCount> entries_{};
   std::array<std::unique_ptr<DeviceTimerProtocol>, kDefinitionCount> protocols_;
 };

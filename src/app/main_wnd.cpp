@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QEnterEvent>
 #include <QMenu>
 #include <QScreen>
 #include <QStackedWidget>
@@ -72,9 +73,18 @@ void CMainWnd::StartDevices() {
     }
     return result.get();
   };
+  startHidden_ = qEnvironmentVariableIntValue("TR527_START_HIDDEN") != 0;
   callbacks.firstPassDone = [this] {
     QMetaObject::invokeMethod(
-        this, [this] { BringToFront(); }, Qt::QueuedConnection);
+        this,
+        [this] {
+          if (!startHidden_) {
+            BringToFront();
+          } else if (hub_) {
+            hub_->SetPowerPollPaused(true);  // as if closed to the tray
+          }
+        },
+        Qt::QueuedConnection);
   };
   scanner_ = std::make_unique<DeviceScanner>(manager_->Slots(), manager_->SlotsLock(), callbacks);
 
@@ -121,7 +131,44 @@ void CMainWnd::InitWindow() {
   if (withDevices_) StartDevices();
   UpdateNoDeviceHint();
   SetTimer(this, kTimerFitWindow, 100);
-  SetTimer(this, kTimerKeepAlive, 5000);
+}
+
+void CMainWnd::changeEvent(QEvent* event) {
+  SkinWindow::changeEvent(event);
+  if (event->type() == QEvent::ActivationChange) {
+    if (hub_) hub_->SetPreviewEnabled(isActiveWindow());
+  } else if (event->type() == QEvent::WindowStateChange) {
+    UpdatePagesShown();
+  }
+}
+
+void CMainWnd::enterEvent(QEnterEvent* event) {
+  SkinWindow::enterEvent(event);
+  DebugOutput("鼠标移入");
+  if (hub_) hub_->SetPreviewEnabled(true);
+}
+
+void CMainWnd::leaveEvent(QEvent* event) {
+  SkinWindow::leaveEvent(event);
+  DebugOutput("鼠标移出");
+  if (hub_) hub_->SetPreviewEnabled(false);
+}
+
+void CMainWnd::showEvent(QShowEvent* event) {
+  SkinWindow::showEvent(event);
+  UpdatePagesShown();
+}
+
+void CMainWnd::hideEvent(QHideEvent* event) {
+  SkinWindow::hideEvent(event);
+  UpdatePagesShown();
+}
+
+void CMainWnd::UpdatePagesShown() {
+  const bool shown = isVisible() && !isMinimized();
+  if (shown == pagesShown_) return;
+  pagesShown_ = shown;
+  emit pagesShownChanged(shown);
 }
 
 void CMainWnd::RegisterWindowRoutes() {
@@ -188,7 +235,6 @@ void CMainWnd::OnTimer(int id) {
     case kTimerProfileSwitch:
       KillTimer(this, id);
       break;
-    case kTimerKeepAlive:
     default:
       break;
   }

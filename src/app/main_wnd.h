@@ -36,7 +36,6 @@ class CMainWnd : public ui::SkinWindow {
   static constexpr int kTimerTrayMenu = 1032;
   static constexpr int kTimerProfileSwitch = 1055;
   static constexpr int kTimerGameLight = 1066;
-  static constexpr int kTimerKeepAlive = 1031;
 
   // With `withDevices` the window owns the device objects, the scan and the device workers;
   // without, a hub can be given with SetDeviceHub (tests).
@@ -79,15 +78,25 @@ class CMainWnd : public ui::SkinWindow {
   bool TrayAvailable() const;
   void CloseChildWindows();
   ConnectionManager* Devices() const { return manager_.get(); }
+  // The device pages are on screen: the window is shown and not minimised.
+  bool PagesShown() const { return pagesShown_; }
   // Hides the window, stops and joins every worker, then lets the devices go.
   void Shutdown();
 
  signals:
   // "{…EBF16}": announce to other programs whether this application controls the lighting.
   void lightControlAnnounced(int wParam, int lParam);
+  void pagesShownChanged(bool shown);
 
  protected:
   void InitWindow() override;
+  // Activation and hover enable the device previews; showing, hiding and minimising
+  // decide whether the device pages are on screen at all.
+  void changeEvent(QEvent* event) override;
+  void enterEvent(QEnterEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
  private:
   void RegisterWindowRoutes();
@@ -95,6 +104,7 @@ class CMainWnd : public ui::SkinWindow {
   void RefreshTexts();
   void StartDevices();
   void SelectNeighbourEntry(int step);
+  void UpdatePagesShown();
 
   std::unique_ptr<SettingsLanguageStore> ownStore_;
   std::unique_ptr<LanguageController> languages_;
@@ -106,6 +116,8 @@ class CMainWnd : public ui::SkinWindow {
   int lightControl_ = 1;
   bool accepting_ = true;
   bool firstFit_ = true;
+  bool pagesShown_ = false;
+  bool startHidden_ = false;  // TR527_START_HIDDEN: stay in the tray at start (measurements)
   QList<QPair<bool, int>> heldSlotEvents_;  // (arrived, slot) while suspended
   bool withDevices_ = false;
   std::unique_ptr<DeviceBar> bar_;

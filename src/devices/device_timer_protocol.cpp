@@ -10,9 +10,24 @@ DeviceTimerProtocol::DeviceTimerProtocol(CQuilletUSBDevice& device, DeviceBarEnt
       postToUi_(std::move(postToUi)),
       alive_(std::make_shared<bool>(true)) {
   if (!postToUi_) postToUi_ = [](std::function<void()> fn) { fn(); };
+  // Any thread may make the device want frames again; the timer is armed on the UI thread.
+  device_.SetFrameDemandListener([this, post = postToUi_, alive = alive_] {
+    post([this, alive] {
+      if (*alive) StartFrameTimer(0);
+    });
+  });
 }
 
-DeviceTimerProtocol::~DeviceTimerProtocol() { *alive_ = false; }
+DeviceTimerProtocol::~DeviceTimerProtocol() {
+  device_.SetFrameDemandListener(nullptr);
+  *alive_ = false;
+}
+
+void DeviceTimerProtocol::StartFrameTimer(int delayMs) {
+  if (!started_ || frameTimerArmed_ || !device_.CommandChannel().IsOpen()) return;
+  frameTimerArmed_ = true;
+  timers_.ArmTimer(kTimerFrame, delayMs);
+}
 
 void DeviceTimerProtocol::IoThenUi(std::function<bool(CQuilletUSBDevice&)> io,
                                    std::function<void(bool)> ui) {
@@ -32,6 +47,7 @@ void DeviceTimerProtocol::OnTimer(int id) {
   DeviceOwner* owner = device_.GetOwnerWindow();
   switch (id) {
     case kTimerConnect:
+      started_ = false;  // the frame timer waits for this start
       if (ch.IsWireless() && ch.IsOpen()) {
         IoThenUi([](CQuilletUSBDevice& d) { return d.IsWirelessOnline() != 0; },
                  [this, owner](bool online) {
@@ -49,8 +65,13 @@ void DeviceTimerProtocol::OnTimer(int id) {
       }
       break;
     case kTimerFrame:
+      frameTimerArmed_ = false;
+      // Without a visible preview or a device that shows frames there is nothing to do:
+      // the timer rests until the device wants frames again.
+      if (!device_.FramesWanted()) break;
       device_.StreamFrame();
-      if (ch.IsOpen()) timers_.ArmTimer(kTimerFrame, ch.IsWireless() ? 50 : 10);
+      if (device_.PreviewVisible() && timers_.IsSelected()) device_.RepaintKeyPanel();
+      StartFrameTimer(ch.IsWireless() ? 50 : 10);
       break;
     case kTimerSync:
       device_.PostIo([d = &device_] { d->OnDeviceSync(); });
@@ -86,7 +107,9 @@ void DeviceTimerProtocol::StartUse() {
       },
       [this](bool) {
         link::CommandChannel& ch = device_.CommandChannel();
-        timers_.ArmTimer(kTimerFrame, 5);
+        started_ = true;
+        frameTimerArmed_ = false;
+        StartFrameTimer(5);
         if (device_.GetBatteryPowered() && ch.IsOpen()) timers_.ArmTimer(kTimerPower, 50);
         if (ch.IsWireless()) timers_.ArmTimer(kTimerWireless, 2000);
       });

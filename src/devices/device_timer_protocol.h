@@ -2,6 +2,8 @@
 // The timers a device-bar entry runs for its device, on the UI thread:
 //   1001 connection: wireless online check, then StartDevice and the timers below
 //   1000 frame: StreamFrame every 10 ms (wired) or 50 ms (wireless) while the channel is open
+//        and the device wants frames (a visible preview, or a device showing streamed
+//        frames); it stops otherwise and starts again when the device wants frames again
 //   1002 OnDeviceSync, armed by a notification
 //   1005 PollPower every 5000 ms while battery powered
 //   1007 wireless online check every 3000 ms
@@ -35,6 +37,8 @@ class DeviceTimerProtocol {
 
  private:
   void StartUse();
+  // Arms the frame timer unless it runs already or the device is not started.
+  void StartFrameTimer(int delayMs);
   // Runs `io` on the device's worker, then `ui` on the UI thread with the I/O's answer.
   void IoThenUi(std::function<bool(CQuilletUSBDevice&)> io, std::function<void(bool)> ui);
 
@@ -43,6 +47,8 @@ class DeviceTimerProtocol {
   int entry_;
   UiPoster postToUi_;
   std::shared_ptr<bool> alive_;  // read and written on the UI thread only
+  bool started_ = false;         // StartDevice has run on the open channel
+  bool frameTimerArmed_ = false;
 };
 
 }  // namespace tr527

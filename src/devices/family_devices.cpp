@@ -120,6 +120,11 @@ CQuilletKeyboardDevice::CQuilletKeyboardDevice()
     : CQuilletFamilyDevice(std::make_unique<CKeyboardProfiledata>()) {
   kind_ = kKindKeyboard;
 }
+bool CQuilletKeyboardDevice::NeedsStreamedFrames() const {
+  const uint8_t mode = GetLightSetting().SelectItem;
+  return mode == 29 || mode == 30;
+}
+
 CQuilletMouseDevice::CQuilletMouseDevice()
     : CQuilletFamilyDevice(std::make_unique<CMouseProfiledata>()) {
   kind_ = kKindMouse;

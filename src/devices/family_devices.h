@@ -57,6 +57,8 @@ class CQuilletRingDevice : public CQuilletFamilyDevice {
 class CQuilletKeyboardDevice : public CQuilletFamilyDevice {
  public:
   CQuilletKeyboardDevice();
+  // Modes 29 and 30 are drawn by the host: the keyboard shows the frames it is sent.
+  bool NeedsStreamedFrames() const override;
 
  protected:
   const char* LightThreadExitText() const override { return "KB灯光线程设定退出"; }

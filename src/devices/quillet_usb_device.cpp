@@ -76,6 +76,31 @@ void CQuilletUSBDevice::SetStreamingEnabled(int flag) {
   streamingEnabled_ = flag ? 1 : 0;
   // The reply may take a wireless time-out: never on the caller's (UI) thread.
   if (flag && kind_ == kKindKeyboard) PostIo([this] { commandChannel_.LightControlOn(); });
+  FrameDemandChanged();
+}
+
+void CQuilletUSBDevice::SetPreviewEnabled(int flag) {
+  previewEnabled_ = flag ? 1 : 0;
+  FrameDemandChanged();
+}
+
+void CQuilletUSBDevice::SetPageVisible(bool visible) {
+  pageVisible_ = visible;
+  FrameDemandChanged();
+}
+
+void CQuilletUSBDevice::SetFrameDemandListener(std::function<void()> listener) {
+  std::lock_guard lock(demandLock_);
+  demandListener_ = std::move(listener);
+  framesWantedSeen_ = false;
+}
+
+void CQuilletUSBDevice::FrameDemandChanged() {
+  WakeLightThread();
+  std::lock_guard lock(demandLock_);
+  const bool wanted = FramesWanted();
+  if (wanted && !framesWantedSeen_ && demandListener_) demandListener_();
+  framesWantedSeen_ = wanted;
 }
 
 LightSetting CQuilletUSBDevice::GetLightSetting() const {
@@ -88,7 +113,7 @@ void CQuilletUSBDevice::SetLightSetting(const LightSetting& setting) {
     std::lock_guard lock(lightSettingLock_);
     lightSetting_ = setting;
   }
-  WakeLightThread();
+  FrameDemandChanged();  // a mode may need streamed frames
 }
 
 void CQuilletUSBDevice::SetAudioLightSetting(const AudioLightSetting& setting) {
@@ -331,7 +356,14 @@ void CQuilletUSBDevice::LightLoop(std::stop_token stop) {
     lightWakeups_.fetch_add(1, std::memory_order_relaxed);
     if (!commandChannel_.IsOpen() || commandChannel_.SyncLightingMember()) {
       // Idle while closed; the synchronised-lighting thread drives a member's LEDs.
-      if (!lightWait_.WaitFor(stop, std::chrono::milliseconds(kIdleWaitMs))) break;
+      if (!lightWait_.WaitFor(stop, std::chrono::milliseconds(kParkedWaitMs))) break;
+      lastPassValid_ = false;
+      continue;
+    }
+    if (!FramesWanted()) {
+      // Nobody looks and the device shows its own lighting: sleep until a flag or the
+      // light setting changes. The effect resumes where it stood, without catching up.
+      if (!lightWait_.Wait(stop)) break;
       lastPassValid_ = false;
       continue;
     }

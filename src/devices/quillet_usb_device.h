@@ -45,6 +45,9 @@ inline constexpr int kLightTickMs = 2;
 inline constexpr int kLightMinWaitTicks = 4;
 inline constexpr int kLightMaxCatchUp = 8;
 inline constexpr int kIdleWaitMs = 100;
+// While its channel is closed or synchronised lighting drives its LEDs, the light thread
+// looks again this often: those flags live in the channel, which wakes nobody.
+inline constexpr int kParkedWaitMs = 1000;
 
 class CQuilletUSBDevice {
  public:
@@ -69,7 +72,10 @@ class CQuilletUSBDevice {
   void SetConfigurationName(const std::string& name) { configurationName_ = name; }
   void SetDeviceFolder(const std::string& folder) { deviceFolder_ = folder; }
   void SetStreamingEnabled(int flag);
-  void SetPreviewEnabled(int flag) { previewEnabled_ = flag ? 1 : 0; }
+  void SetPreviewEnabled(int flag);
+  // Whether the device's page, with its LED previews, is on screen (the window is shown and
+  // the device is the selected one). True until the device bar says otherwise.
+  void SetPageVisible(bool visible);
   void SetPageView(DevicePageView* view) { view_ = view; }
 
   // --- Getters -----------------------------------------------------------------------------
@@ -84,6 +90,21 @@ class CQuilletUSBDevice {
   int GetCatalogueIndex() const { return catalogueIndex_; }
   int GetStreamingEnabled() const { return streamingEnabled_; }
   int GetPreviewEnabled() const { return previewEnabled_; }
+  bool GetPageVisible() const { return pageVisible_; }
+  // Previews are painted and repainted only while enabled and on screen.
+  bool PreviewVisible() const { return previewEnabled_ && pageVisible_; }
+  // Whether the LED buffer has a consumer: a visible preview, or a device that shows the
+  // host's frames. Without one, neither the light thread nor the frame timer runs.
+  bool FramesWanted() const {
+    return streamingEnabled_ && (PreviewVisible() || NeedsStreamedFrames());
+  }
+  // Called (on the thread that made the change) when FramesWanted turns true, so the owner
+  // of the frame timer can start it again. Cleared with an empty function.
+  void SetFrameDemandListener(std::function<void()> listener);
+  // Repaints the device picture on the page (the frame timer, while the preview is visible).
+  void RepaintKeyPanel() {
+    if (view_) view_->RepaintKeyPanel();
+  }
   int GetBatteryPowered() const { return batteryPowered_; }
   int GetPowerPollSuspended() const { return powerPollSuspended_; }
   const DeviceSlot& GetCatalogueRecord() const { return record_; }
@@ -140,6 +161,9 @@ class CQuilletUSBDevice {
   virtual void FeedBandLevels(const int* /*values*/, int /*count*/) {}
 
   LightSetting GetLightSetting() const;
+  // True while the device lights its LEDs from the host's frames, whether or not anybody
+  // looks at the preview. No family's upload says so yet apart from the keyboard's rule.
+  virtual bool NeedsStreamedFrames() const { return false; }
 
   // --- Workers ----------------------------------------------------------------------------
   // Starts the light thread (a running one is stopped first).
@@ -211,6 +235,8 @@ class CQuilletUSBDevice {
   virtual const char* NotifyThreadExitText() const { return "MS 设备同步线程设定退出"; }
 
   std::span<LedColour> LedSpan() { return {leds_.data(), leds_.size()}; }
+  // Wakes the light thread and tells the listener when frames became wanted.
+  void FrameDemandChanged();
 
   uint32_t Now() const { return clock_(); }
   void PostToUi(std::function<void()> fn);
@@ -252,6 +278,7 @@ class CQuilletUSBDevice {
   std::vector<LightAreaEntry> lightList_;
   std::atomic<int> streamingEnabled_{1};
   std::atomic<int> previewEnabled_{1};
+  std::atomic<bool> pageVisible_{true};
   EffectState effects_;
   LightListState lightListState_;
   CustomPlayerState player_;
@@ -277,6 +304,9 @@ class CQuilletUSBDevice {
   bool lastPassValid_ = false;
   std::atomic<uint64_t> effectStepCount_{0};
   std::atomic<uint64_t> lightWakeups_{0};
+  std::mutex demandLock_;  // serialises demand changes and guards the listener
+  std::function<void()> demandListener_;
+  bool framesWantedSeen_ = false;
   struct NotifyWorker {
     link::HidDeviceLink* link = nullptr;
     StoppableWait wait;

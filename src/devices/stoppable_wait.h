@@ -18,6 +18,13 @@ class StoppableWait {
     woken_ = false;
     return !stop.stop_requested();
   }
+  // Sleeps until woken; returns false when the stop was requested.
+  bool Wait(std::stop_token stop) {
+    std::unique_lock lock(mutex_);
+    cv_.wait(lock, stop, [this] { return woken_; });
+    woken_ = false;
+    return !stop.stop_requested();
+  }
   // Ends the current (or the next) sleep early.
   void Wake() {
     {

@@ -14,6 +14,7 @@
 #include "app/msg_wnd.h"
 #include "app/notify_routes.h"
 #include "base/debug_channel.h"
+#include "devices/family_devices.h"
 #include "support/modal_guard.h"
 #include "ui/control_factory.h"
 #include "ui/skin_resources.h"
@@ -212,6 +213,75 @@ TEST_F(MainWndTest, DeviceProblemIsATranslatedTextAndGoesAwayAgain) {
   EXPECT_EQ(label->text(), "second language");
   bar.ClearProblem();
   EXPECT_FALSE(label->isVisibleTo(window_.get()));
+}
+
+TEST_F(MainWndTest, ActivationAndHoverSwitchThePreviews) {
+  std::vector<std::string> debug;
+  SetDebugSink([&](std::string_view t) { debug.emplace_back(t); });
+  QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+  QApplication::sendEvent(window_.get(), &enter);
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(window_.get(), &leave);
+  SetDebugSink(nullptr);
+  EXPECT_EQ(hub_.calls, (std::vector<std::string>{"preview 1", "preview 0"}));
+  EXPECT_EQ(debug, (std::vector<std::string>{"鼠标移入", "鼠标移出"}));
+
+  // Showing may bring an enter event as well; what counts is the last word.
+  hub_.calls.clear();
+  window_->show();
+  window_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+  ASSERT_FALSE(hub_.calls.empty());
+  EXPECT_EQ(hub_.calls.back(), "preview 1");
+  hub_.calls.clear();
+  QWidget other;
+  other.show();
+  other.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+  EXPECT_EQ(hub_.calls, std::vector<std::string>{"preview 0"});
+}
+
+TEST_F(MainWndTest, OnlyTheSelectedDevicesPageOnAShownWindowIsVisible) {
+  CQuilletMouseDevice mouse;
+  CQuilletKeyboardDevice keyboard;
+  DeviceBar bar(*window_);
+  ASSERT_NE(bar.CreateEntry(0, mouse), nullptr);
+  ASSERT_NE(bar.CreateEntry(1, keyboard), nullptr);
+  bar.SetEntryShown(0, true, true);
+  bar.SetEntryShown(1, true, false);
+  EXPECT_FALSE(window_->PagesShown());
+  EXPECT_FALSE(mouse.GetPageVisible()) << "the window is still hidden";
+  EXPECT_FALSE(keyboard.GetPageVisible());
+
+  window_->show();
+  EXPECT_TRUE(window_->PagesShown());
+  EXPECT_TRUE(mouse.GetPageVisible());
+  EXPECT_FALSE(keyboard.GetPageVisible()) << "not the selected device";
+
+  bar.SetEntryShown(0, true, false);
+  bar.SetEntryShown(1, true, true);
+  EXPECT_FALSE(mouse.GetPageVisible());
+  EXPECT_TRUE(keyboard.GetPageVisible());
+
+  window_->showMinimized();
+  EXPECT_FALSE(window_->PagesShown());
+  EXPECT_FALSE(keyboard.GetPageVisible());
+  window_->showNormal();
+  EXPECT_TRUE(keyboard.GetPageVisible());
+
+  // Closing hides to the tray (minimises where there is no tray).
+  window_->FindControl<QPushButton>("closebtn")->click();
+  EXPECT_FALSE(keyboard.GetPageVisible());
+  window_->ToggleFromTray();
+  EXPECT_TRUE(keyboard.GetPageVisible());
+  window_->hide();
+  EXPECT_FALSE(keyboard.GetPageVisible());
+  window_->ToggleFromTray();
+  EXPECT_TRUE(keyboard.GetPageVisible());
+
+  bar.SetEntryShown(1, false, false);  // the device went away
+  EXPECT_FALSE(keyboard.GetPageVisible());
+  bar.Shutdown();
 }
 
 TEST(MessageBox, ReturnsOneForConfirmAndZeroOtherwise) {

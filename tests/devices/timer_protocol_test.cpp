@@ -13,8 +13,20 @@ class RecordingEntry : public DeviceBarEntry {
  public:
   std::vector<std::pair<int, int>> armed;
   void ArmTimer(int id, int ms) override { armed.emplace_back(id, ms); }
+  bool selected = false;
   void KillTimer(int) override {}
-  bool IsSelected() const override { return false; }
+  bool IsSelected() const override { return selected; }
+};
+
+class CountingPage : public DevicePageView {
+ public:
+  int repaints = 0;
+  std::vector<PageControl> ContainerChildren() const override { return {}; }
+  std::vector<PageControl> PanelChildren(int) const override { return {}; }
+  void SetLightColour(int, uint32_t, uint8_t, bool) override {}
+  bool IsPanelChildVisible(int) const override { return true; }
+  bool SelectFunctionTabs(int, int) override { return false; }
+  void RepaintKeyPanel() override { ++repaints; }
 };
 
 class RecordingOwner : public DeviceOwner {
@@ -34,6 +46,8 @@ class ScriptedDevice : public CQuilletUSBDevice {
     ++starts;
   }
   void PollPower() override { ++polls; }
+  int frames = 0;
+  void StreamFrame() override { ++frames; }
   int IsWirelessOnline() override { return online; }
 };
 
@@ -125,6 +139,63 @@ TEST(TimerProtocol, PowerPollSkipsWhilePausedButKeepsItsRhythm) {
   p.Drain();
   EXPECT_EQ(d.polls, 1);
   EXPECT_EQ(entry.armed, (std::vector<std::pair<int, int>>{{1005, 5000}, {1005, 5000}}));
+}
+
+TEST(TimerProtocol, FrameTimerRestsWhileNoFramesAreWantedAndStartsAgainOnDemand) {
+  ScriptedDevice d;
+  CountingPage page;
+  d.SetPageView(&page);
+  d.CommandChannel().SetOpen(true);
+  RecordingEntry entry;
+  entry.selected = true;
+  Queue ui;
+  DeviceTimerProtocol p(d, entry, 0, ui.Poster());
+  p.OnTimer(DeviceTimerProtocol::kTimerConnect);
+  p.Drain();
+  ui.Run();
+  ASSERT_EQ(entry.armed, (std::vector<std::pair<int, int>>{{1000, 5}}));
+
+  p.OnTimer(DeviceTimerProtocol::kTimerFrame);
+  EXPECT_EQ(d.frames, 1);
+  EXPECT_EQ(page.repaints, 1);
+
+  // The window is hidden: the next run does nothing and does not come back.
+  d.SetPageVisible(false);
+  ui.Run();
+  entry.armed.clear();
+  p.OnTimer(DeviceTimerProtocol::kTimerFrame);
+  EXPECT_EQ(d.frames, 1);
+  EXPECT_EQ(page.repaints, 1);
+  EXPECT_TRUE(entry.armed.empty());
+
+  // Shown again: the timer starts at once, once however often the flags say so.
+  d.SetPageVisible(true);
+  d.SetPreviewEnabled(1);
+  ui.Run();
+  EXPECT_EQ(entry.armed, (std::vector<std::pair<int, int>>{{1000, 0}}));
+  d.SetPreviewEnabled(0);
+  d.SetPreviewEnabled(1);
+  ui.Run();
+  EXPECT_EQ(entry.armed.size(), 1u) << "an armed timer is not restarted";
+  p.OnTimer(DeviceTimerProtocol::kTimerFrame);
+  EXPECT_EQ(d.frames, 2);
+  EXPECT_EQ(page.repaints, 2);
+
+  // Preview enabled but the entry not selected: frames, no repaint.
+  entry.selected = false;
+  p.OnTimer(DeviceTimerProtocol::kTimerFrame);
+  EXPECT_EQ(d.frames, 3);
+  EXPECT_EQ(page.repaints, 2);
+
+  // A device that was never started gets no frame timer from a demand.
+  ScriptedDevice idle;
+  idle.CommandChannel().SetOpen(true);
+  RecordingEntry idleEntry;
+  DeviceTimerProtocol q(idle, idleEntry, 1, ui.Poster());
+  idle.SetPageVisible(false);
+  idle.SetPageVisible(true);
+  ui.Run();
+  EXPECT_TRUE(idleEntry.armed.empty());
 }
 
 }  // namespace

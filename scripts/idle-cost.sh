@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# Idle cost of the app with four emulated devices: CPU share of one core and wake-ups per
+# second (voluntary + involuntary context switches of all its threads), once with the
+# window hidden and once with it shown. Not run by CI.
+#
+#   bash scripts/idle-cost.sh [BUILD_DIR] [SECONDS]
+#
+# BUILD_DIR holds tr527 and tr527-devsim (default build/rel; a Release build measures what
+# users run, a sanitizer build costs several times more). SECONDS per measurement
+# (default 30). The app runs offscreen with private data, config and runtime folders.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+BUILD=${1:-build/rel}
+SECONDS_PER_RUN=${2:-30}
+SETTLE=${IDLE_COST_SETTLE:-5}
+APP=$(find "$BUILD" -maxdepth 2 -type f -name tr527 -perm -u+x | head -n1)
+SIM=$(find "$BUILD" -maxdepth 2 -type f -name tr527-devsim -perm -u+x | head -n1)
+if [[ -z "$APP" || -z "$SIM" ]]; then
+  echo "idle-cost: tr527 and tr527-devsim not found under $BUILD" >&2
+  echo "  cmake -S . -B build/rel -G Ninja -DCMAKE_BUILD_TYPE=Release -DTR527_TESTS=OFF" >&2
+  echo "  cmake --build build/rel --target tr527 tr527-devsim" >&2
+  exit 2
+fi
+
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/tr527-idle-XXXXXX")
+BUS="$WORK/bus"
+SIM_PID=""
+APP_PID=""
+cleanup() {
+  [[ -n "$APP_PID" ]] && kill "$APP_PID" 2>/dev/null && wait "$APP_PID" 2>/dev/null
+  [[ -n "$SIM_PID" ]] && kill "$SIM_PID" 2>/dev/null && wait "$SIM_PID" 2>/dev/null
+  exec 3>&- 2>/dev/null || true
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+# The simulator runs until its standard input ends: keep a pipe open to it.
+mkfifo "$WORK/sim-in"
+"$SIM" --bus "$BUS" --link both <"$WORK/sim-in" >"$WORK/sim-out" 2>&1 &
+SIM_PID=$!
+exec 3>"$WORK/sim-in"
+for _ in $(seq 100); do
+  grep -q '^ready' "$WORK/sim-out" 2>/dev/null && break
+  sleep 0.1
+done
+grep -q '^ready' "$WORK/sim-out" || {
+  echo "idle-cost: the simulator did not start" >&2
+  cat "$WORK/sim-out" >&2
+  exit 1
+}
+
+# Prints "ticks switches" summed over the process's threads, one "tid ticks switches name"
+# line per thread on stderr.
+sample() {
+  local pid=$1 total_ticks=0 total_sw=0
+  for task in /proc/"$pid"/task/*; do
+    local tid=${task##*/} stat ticks vol nonvol name
+    stat=$(cat "$task/stat" 2>/dev/null) || continue
+    # Fields after the parenthesised name: utime and stime are fields 14 and 15.
+    read -r -a f <<<"${stat##*) }"
+    ticks=$((f[11] + f[12]))
+    vol=$(awk '/^voluntary_ctxt_switches/ {print $2}' "$task/status" 2>/dev/null || echo 0)
+    nonvol=$(awk '/^nonvoluntary_ctxt_switches/ {print $2}' "$task/status" 2>/dev/null || echo 0)
+    name=$(cat "$task/comm" 2>/dev/null || echo '?')
+    echo "$tid $ticks $((vol + nonvol)) $name" >&2
+    total_ticks=$((total_ticks + ticks))
+    total_sw=$((total_sw + vol + nonvol))
+  done
+  echo "$total_ticks $total_sw"
+}
+
+measure() {
+  local label=$1 hidden=$2
+  mkdir -p "$WORK/$label"/{data,config,runtime,tmp}
+  env -u DBUS_SESSION_BUS_ADDRESS QT_QPA_PLATFORM=offscreen TR527_VIRTUAL_BUS="$BUS" \
+    XDG_DATA_HOME="$WORK/$label/data" XDG_CONFIG_HOME="$WORK/$label/config" \
+    XDG_RUNTIME_DIR="$WORK/$label/runtime" TMPDIR="$WORK/$label/tmp" \
+    TR527_START_HIDDEN="$hidden" "$APP" >"$WORK/$label/app.log" 2>&1 &
+  APP_PID=$!
+  sleep "$SETTLE"
+  if ! kill -0 "$APP_PID" 2>/dev/null; then
+    echo "idle-cost: the app ended early ($label)" >&2
+    cat "$WORK/$label/app.log" >&2
+    exit 1
+  fi
+  local hz before after
+  hz=$(getconf CLK_TCK)
+  before=$(sample "$APP_PID" 2>"$WORK/$label/before")
+  sleep "$SECONDS_PER_RUN"
+  after=$(sample "$APP_PID" 2>"$WORK/$label/after")
+  kill "$APP_PID"
+  wait "$APP_PID" 2>/dev/null || true
+  APP_PID=""
+  read -r t0 s0 <<<"$before"
+  read -r t1 s1 <<<"$after"
+  awk -v t="$((t1 - t0))" -v s="$((s1 - s0))" -v hz="$hz" -v secs="$SECONDS_PER_RUN" \
+    -v label="$label" 'BEGIN {
+      printf "%-7s cpu %.2f %% of a core   wake-ups %.1f /s\n", label, 100 * t / hz / secs, s / secs
+    }'
+  # The threads that woke most, for finding what still runs.
+  join <(sort "$WORK/$label/before") <(sort "$WORK/$label/after") |
+    awk -v secs="$SECONDS_PER_RUN" '{ printf "  tid %-8s %-16s %7.1f wake-ups/s  %5d ticks\n", $1, $4, ($6 - $3) / secs, $5 - $2 }' |
+    sort -k4 -n -r | head -n 8
+}
+
+echo "four devices (tr527-devsim --link both), ${SECONDS_PER_RUN} s each, $APP"
+measure hidden 1
+measure shown 0

@@ -1,0 +1,115 @@
+// The light thread runs only while somebody consumes the LED buffer: a visible preview, or
+// a device that shows the host's frames. Otherwise it sleeps until a flag changes.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include "devices/family_devices.h"
+
+namespace tr527 {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+struct GateRow {
+  const char* name;
+  bool keyboard;
+  uint8_t mode;
+  int preview;    // SetPreviewEnabled (window active or hovered)
+  bool page;      // SetPageVisible (window shown, device selected)
+  int streaming;  // SetStreamingEnabled (light-control flag, suspend)
+  bool steps;
+  // How the test turns a resting thread back on: 'p' preview, 'v' page, 's' streaming.
+  char resume;
+};
+
+const GateRow kRows[] = {
+    {"preview on screen", false, 2, 1, true, 1, true, 0},
+    {"window not active", false, 2, 0, true, 1, false, 'p'},
+    {"window hidden or other device", false, 2, 1, false, 1, false, 'v'},
+    {"light control off", false, 2, 1, true, 0, false, 's'},
+    {"keyboard mode 29 unseen", true, 29, 0, false, 1, true, 0},
+    {"keyboard mode 30 unseen", true, 30, 0, false, 1, true, 0},
+    {"keyboard mode 28, window not active", true, 28, 0, true, 1, false, 'p'},
+    {"keyboard mode 29, light control off", true, 29, 1, true, 0, false, 0},
+};
+
+std::unique_ptr<CQuilletUSBDevice> MakeGated(const GateRow& row) {
+  std::unique_ptr<CQuilletUSBDevice> d;
+  if (row.keyboard)
+    d = std::make_unique<CQuilletKeyboardDevice>();
+  else
+    d = std::make_unique<CQuilletUSBDevice>();
+  d->SetLedCount(10);
+  LightSetting s;
+  s.SelectItem = row.mode;
+  s.Speed = 4;  // breathing steps on every 2 ms tick
+  s.Light = 5;
+  d->SetLightSetting(s);
+  d->SetPreviewEnabled(row.preview);
+  d->SetPageVisible(row.page);
+  if (!row.streaming) d->SetStreamingEnabled(0);
+  d->CommandChannel().SetOpen(true);
+  return d;
+}
+
+TEST(LightGating, StepsOnlyForAVisiblePreviewOrStreamedFramesAndResumesAtOnce) {
+  std::vector<std::unique_ptr<CQuilletUSBDevice>> devices;
+  for (const GateRow& row : kRows) devices.push_back(MakeGated(row));
+  for (auto& d : devices) d->StartLightThread();
+  std::this_thread::sleep_for(300ms);
+  for (size_t i = 0; i < devices.size(); ++i) {
+    const GateRow& row = kRows[i];
+    const CQuilletUSBDevice& d = *devices[i];
+    if (row.steps) {
+      EXPECT_GT(d.EffectSteps(), 50u) << row.name;
+    } else {
+      EXPECT_EQ(d.EffectSteps(), 0u) << row.name;
+      // The start and at most one wake-up from the flags set before it.
+      EXPECT_LE(d.LightWakeups(), 2u) << row.name;
+    }
+  }
+
+  for (size_t i = 0; i < devices.size(); ++i) {
+    const GateRow& row = kRows[i];
+    CQuilletUSBDevice& d = *devices[i];
+    if (!row.resume) continue;
+    const auto start = Clock::now();
+    if (row.resume == 'p') d.SetPreviewEnabled(1);
+    if (row.resume == 'v') d.SetPageVisible(true);
+    if (row.resume == 's') d.SetStreamingEnabled(1);
+    while (d.EffectSteps() == 0 && Clock::now() - start < 1s) std::this_thread::sleep_for(1ms);
+    const auto waited = Clock::now() - start;
+    EXPECT_GT(d.EffectSteps(), 0u) << row.name;
+    EXPECT_LT(waited, 100ms) << row.name;
+  }
+  for (auto& d : devices) d->StopWorkers();
+}
+
+TEST(LightGating, KeyboardLeavingAHostDrawnModeStopsStepping) {
+  CQuilletKeyboardDevice kb;
+  kb.SetLedCount(10);
+  LightSetting s;
+  s.SelectItem = 30;
+  kb.SetLightSetting(s);
+  kb.SetPreviewEnabled(0);
+  kb.CommandChannel().SetOpen(true);
+  kb.StartLightThread();
+  std::this_thread::sleep_for(50ms);
+  EXPECT_GT(kb.EffectSteps(), 0u);
+  s.SelectItem = 2;  // the keyboard runs this mode itself
+  kb.SetLightSetting(s);
+  std::this_thread::sleep_for(20ms);  // a pass in progress may still finish
+  const uint64_t steps = kb.EffectSteps();
+  const uint64_t wakeups = kb.LightWakeups();
+  std::this_thread::sleep_for(200ms);
+  EXPECT_EQ(kb.EffectSteps(), steps);
+  EXPECT_EQ(kb.LightWakeups(), wakeups);
+  kb.StopWorkers();
+}
+
+}  // namespace
+}  // namespace tr527
