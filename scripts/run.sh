@@ -21,12 +21,36 @@ fi
 # No display: a private X server, a screenshot, then a clean exit.
 SHOTS="$PWD/build/screenshots"
 mkdir -p "$SHOTS"
-DISPLAY_NUM=:$((90 + RANDOM % 100))
-Xvfb "$DISPLAY_NUM" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
-XVFB=$!
+XVFB_LOG="$SHOTS/xvfb.log"
+XVFB=
+# The first display number from 90 on that no X server has claimed (lock file or socket);
+# another server may still take it first, so a start that fails moves on to the next.
+for n in $(seq 90 189); do
+  [[ -e /tmp/.X$n-lock || -e /tmp/.X11-unix/X$n ]] && continue
+  Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp >"$XVFB_LOG" 2>&1 &
+  XVFB=$!
+  for _ in $(seq 50); do
+    DISPLAY=":$n" xdpyinfo >/dev/null 2>&1 && break
+    kill -0 "$XVFB" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$XVFB" 2>/dev/null && DISPLAY=":$n" xdpyinfo >/dev/null 2>&1; then
+    export DISPLAY=":$n"
+    break
+  fi
+  kill "$XVFB" 2>/dev/null || true
+  wait "$XVFB" 2>/dev/null || true
+  XVFB=
+  echo "Xvfb :$n did not start:" >&2
+  cat "$XVFB_LOG" >&2
+  # Only a display taken meanwhile is worth another number.
+  grep -q "already active" "$XVFB_LOG" || break
+done
+if [[ -z "$XVFB" ]]; then
+  echo "no X display could be started (Xvfb's messages above)" >&2
+  exit 1
+fi
 trap 'kill "$XVFB" 2>/dev/null || true' EXIT
-export DISPLAY=$DISPLAY_NUM
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 "$BUILD/tr527" "${ARGS[@]}" &
 APP=$!
 sleep "${TR527_SCREENSHOT_DELAY:-4}"

@@ -5,7 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 BUILD=build/test
-cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTR527_SANITIZE=ON >/dev/null
+# The benchmarks are built and run in the Release flow (README), not under ASan.
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTR527_SANITIZE=ON -DTR527_BENCH=OFF >/dev/null
 cmake --build "$BUILD" -j2
 
 bash scripts/check-format.sh
