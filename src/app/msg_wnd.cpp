@@ -1,5 +1,6 @@
 #include "app/msg_wnd.h"
 
+#include <QCloseEvent>
 #include <QEventLoop>
 #include <QLabel>
 #include <QPushButton>
@@ -35,31 +36,42 @@ void CMsgWnd::SetDpi(int dpi) {
 
 int CMsgWnd::ShowModal() {
   result_ = 0;
+  done_ = false;
   if (QWidget* p = parentWidget(); p && p->isVisible()) {
     move(p->geometry().center() - rect().center());
   }
+  QEventLoop loop;
+  loop_ = &loop;
   show();
   raise();
   activateWindow();
   emit shown();
-  QEventLoop loop;
-  loop_ = &loop;
-  loop.exec();
+  // A box answered while it was being shown has nothing left to wait for.
+  if (!done_) loop.exec();
   loop_ = nullptr;
   hide();
   return result_;
 }
 
+void CMsgWnd::Finish(int result) {
+  result_ = result;
+  done_ = true;
+  if (loop_) loop_->quit();
+}
+
 void CMsgWnd::Notify(ui::TNotifyUI& msg) {
   if (msg.sType != QLatin1String(ui::notify_type::kClick)) return;
   if (msg.senderName == "confirm_btn") {
-    result_ = 1;
+    Finish(1);
   } else if (msg.senderName == "cancel_btn" || msg.senderName == "closebtn") {
-    result_ = 0;
-  } else {
-    return;
+    Finish(0);
   }
-  if (loop_) loop_->quit();
+}
+
+void CMsgWnd::closeEvent(QCloseEvent* event) {
+  // Closed by the window manager (or close()): the answer is "cancel".
+  if (!done_) Finish(0);
+  SkinWindow::closeEvent(event);
 }
 
 int ShowMessageBox(QWidget* parent, const QString& title, const QString& text, int dpi,

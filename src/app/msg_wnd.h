@@ -16,16 +16,23 @@ class CMsgWnd : public ui::SkinWindow {
   // One of 48, 72, 96, 120, 144, 168, 192; anything else is reported and taken as 96.
   void SetDpi(int dpi);
   int Dpi() const { return dpi_; }
-  // Runs until a button closes the box: 1 for "confirm_btn", 0 for "cancel_btn"/"closebtn".
+  // Runs until the box is closed: 1 for "confirm_btn", 0 for "cancel_btn"/"closebtn" and
+  // for a close from the window manager.
   int ShowModal();
   void Notify(ui::TNotifyUI& msg) override;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
 
  signals:
   void shown();
 
  private:
+  void Finish(int result);
+
   int dpi_ = 96;
   int result_ = 0;
+  bool done_ = false;
   QEventLoop* loop_ = nullptr;
 };
 

@@ -4,10 +4,10 @@
 #include <QAbstractSlider>
 #include <QComboBox>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTimer>
-#include <memory>
 
 namespace tr527::ui {
 namespace {
@@ -15,6 +15,7 @@ namespace {
 constexpr const char* kPumpProperty = "tr527NotifyPump";
 constexpr const char* kWiredProperty = "tr527NotifyWired";
 constexpr const char* kSliderUserAction = "tr527SliderUserAction";
+constexpr const char* kComboUserStart = "tr527ComboUserStart";
 
 }  // namespace
 
@@ -72,17 +73,25 @@ void NotifyPump::Wire(QWidget* w) {
     });
     button->installEventFilter(this);
   } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
-    auto previous = std::make_shared<int>(combo->currentIndex());
-    connect(combo, &QComboBox::currentIndexChanged, this, [this, combo, previous](int index) {
-      const int old = *previous;
-      *previous = index;
+    // Only the user's choice is reported: filling, clearing or setting the index from the
+    // program is not. The old index is the one shown when the user began (eventFilter).
+    combo->setProperty(kComboUserStart, combo->currentIndex());
+    connect(combo, &QComboBox::activated, this, [this, combo](int index) {
+      const int old = combo->property(kComboUserStart).toInt();
+      if (index == old) return;
+      combo->setProperty(kComboUserStart, index);
       Send(combo, notify_type::kItemSelect, index, old);
     });
+    combo->installEventFilter(this);
   } else if (auto* slider = qobject_cast<QAbstractSlider*>(w)) {
     // Drags report "movevaluechanged" and one "valuechanged" on release; clicks, wheel and
     // keys report "valuechanged". Values set by the program report nothing.
+    // The position already holds the action's result: an action that leaves the value as
+    // it is (a step at the end of the range) raises no flag that a later program change
+    // would find.
     connect(slider, &QAbstractSlider::actionTriggered, this, [slider](int action) {
-      if (action != QAbstractSlider::SliderMove) slider->setProperty(kSliderUserAction, true);
+      if (action != QAbstractSlider::SliderMove && slider->sliderPosition() != slider->value())
+        slider->setProperty(kSliderUserAction, true);
     });
     connect(slider, &QAbstractSlider::valueChanged, this, [this, slider](int value) {
       if (slider->isSliderDown()) {
@@ -95,8 +104,6 @@ void NotifyPump::Wire(QWidget* w) {
     connect(slider, &QAbstractSlider::sliderReleased, this,
             [this, slider] { Send(slider, notify_type::kValueChanged, slider->value()); });
   } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
-    connect(edit, &QLineEdit::editingFinished, this,
-            [this, edit] { Send(edit, notify_type::kKillFocus); });
     connect(edit, &QLineEdit::returnPressed, this,
             [this, edit] { Send(edit, notify_type::kReturn); });
     connect(edit, &QLineEdit::textEdited, this,
@@ -127,6 +134,18 @@ bool NotifyPump::eventFilter(QObject* watched, QEvent* event) {
       case QEvent::FocusIn:
         if (qobject_cast<QLineEdit*>(w)) Send(w, notify_type::kSetFocus);
         break;
+      case QEvent::FocusOut:
+        // Every loss of focus, changed text or not; a context menu only lends it.
+        if (qobject_cast<QLineEdit*>(w) &&
+            static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
+          Send(w, notify_type::kKillFocus);
+        break;
+      case QEvent::MouseButtonPress:
+      case QEvent::KeyPress:
+      case QEvent::Wheel:
+        if (auto* combo = qobject_cast<QComboBox*>(w))
+          combo->setProperty(kComboUserStart, combo->currentIndex());
+        break;
       default:
         break;
     }
@@ -142,12 +161,17 @@ bool NotifyPump::SetTimer(QWidget* control, int id, int periodMs) {
     timer = new QTimer;
     timers_.insert(key, timer);
     QPointer<QWidget> guard(control);
-    connect(timer, &QTimer::timeout, this, [this, guard, id, key] {
-      if (!guard) {
-        KillTimer(key.first, key.second);
-        return;
-      }
-      Send(guard, notify_type::kTimer, id);
+    connect(timer, &QTimer::timeout, this, [this, guard, id] {
+      if (guard) Send(guard, notify_type::kTimer, id);
+    });
+  }
+  // A control's timers end with it, before another control can be built at its address
+  // and find them under the same key.
+  if (!watched_.contains(control)) {
+    watched_.insert(control);
+    connect(control, &QObject::destroyed, this, [this, control] {
+      watched_.remove(control);
+      KillAllTimers(control);
     });
   }
   timer->start(periodMs);

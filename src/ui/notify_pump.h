@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPair>
 #include <QPointer>
+#include <QSet>
 
 #include "ui/notify.h"
 
@@ -42,6 +43,7 @@ class NotifyPump : public QObject {
 
   INotifyUI* listener_;
   QHash<QPair<QWidget*, int>, QTimer*> timers_;
+  QSet<QWidget*> watched_;  // controls whose destruction ends their timers
 };
 
 // Sends from `sender` through the pump of its tree; returns false when there is none.

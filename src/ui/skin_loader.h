@@ -2,7 +2,11 @@
 // Builds control trees from the .ui layout files of the skin folder. Classes the
 // factory knows are created by it; a window may add its own tags through a callback
 // (compared without regard to case) before the factory and Qt's own classes are tried.
+// A built tree has the text ids its layout declares bound, and the fonts its "fontId"s name.
 
+#include <QList>
+#include <QPair>
+#include <QPointer>
 #include <QString>
 #include <QUiLoader>
 #include <functional>
@@ -27,6 +31,8 @@ class SkinLoader : public QUiLoader {
 
  private:
   CreateControlFn createControl_;
+  // The widgets the running load created, by object name, in creation order.
+  QList<QPair<QString, QPointer<QWidget>>> created_;
 };
 
 }  // namespace tr527::ui

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "base/debug_channel.h"
 #include "ui/skin_resources.h"
@@ -10,7 +11,10 @@
 
 namespace tr527::ui {
 
-SkinWindow::SkinWindow(QWidget* parent) : QWidget(parent), pump_(this) {
+SkinWindow::SkinWindow(QWidget* parent)
+    : QWidget(parent),
+      pump_(this),
+      systemMove_([](QWindow* w) { return w->startSystemMove(); }) {
   setWindowFlag(Qt::FramelessWindowHint);
 }
 
@@ -60,6 +64,11 @@ bool SkinWindow::InCaption(const QPoint& pos) const {
 
 void SkinWindow::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton && InCaption(event->position().toPoint())) {
+    QWindow* handle = window()->windowHandle();
+    if (handle && systemMove_ && systemMove_(handle)) {
+      event->accept();
+      return;
+    }
     dragging_ = true;
     dragOffset_ = event->globalPosition().toPoint() - frameGeometry().topLeft();
   }

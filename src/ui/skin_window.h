@@ -1,10 +1,14 @@
 #pragma once
 // A window built from a layout of the skin: it finds controls by name, receives every
-// notification of its tree in Notify, and runs per-control timers. Frameless; the
-// layout's "caption" control (or the top 48 pixels) drags it.
+// notification of its tree in Notify, and runs per-control timers. Frameless; a press on
+// the layout's "caption" control (or the top 48 pixels) hands the move to the window
+// system, which is the only way a window can be moved on Wayland.
 
 #include <QPoint>
 #include <QWidget>
+#include <functional>
+
+class QWindow;
 
 #include "ui/notify.h"
 #include "ui/notify_pump.h"
@@ -41,6 +45,11 @@ class SkinWindow : public QWidget, public INotifyUI {
 
   void Notify(TNotifyUI& msg) override;
 
+  // Starts the window system's interactive move; false when the platform cannot, and the
+  // window then follows the pointer itself. Replaceable for tests.
+  using SystemMoveFn = std::function<bool(QWindow*)>;
+  void SetSystemMove(SystemMoveFn fn) { systemMove_ = std::move(fn); }
+
  protected:
   virtual void InitWindow() {}
   void mousePressEvent(QMouseEvent* event) override;
@@ -53,6 +62,7 @@ class SkinWindow : public QWidget, public INotifyUI {
   NotifyPump pump_;
   SkinLoader loader_;
   QWidget* root_ = nullptr;
+  SystemMoveFn systemMove_;
   bool dragging_ = false;
   QPoint dragOffset_;
 };

@@ -16,10 +16,16 @@
 namespace tr527::ui {
 namespace {
 
-constexpr const char* kTextId = "textId";
-constexpr const char* kToolTipId = "toolTipId";
-constexpr const char* kPlaceholderId = "placeholderId";
-constexpr const char* kItemIds = "itemTextIds";
+// What the catalogue last showed is kept next to each id: when the control shows
+// something else at the next switch, the program has replaced it and it stays.
+constexpr int kItemShownRole = TextCatalogue::kItemTextIdRole + 1;
+
+struct TextSlot {
+  const char* idProperty;
+  const char* shownProperty;
+  QString (*get)(const QWidget*);
+  void (*set)(QWidget*, const QString&);
+};
 
 QString RawText(const QWidget* w) {
   if (auto* l = qobject_cast<const QLabel*>(w)) return l->text();
@@ -41,21 +47,58 @@ void ShowText(QWidget* w, const QString& text) {
   }
 }
 
-// First visit: what the layout holds becomes the id.
-void CaptureIds(QWidget* w) {
-  if (!w->property(kTextId).isValid()) {
-    const QString raw = RawText(w);
-    if (!raw.isEmpty()) w->setProperty(kTextId, raw);
+const TextSlot kTextSlot{"textId", "tr527ShownText", RawText, ShowText};
+const TextSlot kToolTipSlot{"toolTipId", "tr527ShownToolTip",
+                            [](const QWidget* w) { return w->toolTip(); },
+                            [](QWidget* w, const QString& t) { w->setToolTip(t); }};
+const TextSlot kPlaceholderSlot{
+    "placeholderId", "tr527ShownPlaceholder",
+    [](const QWidget* w) {
+      auto* e = qobject_cast<const QLineEdit*>(w);
+      return e ? e->placeholderText() : QString();
+    },
+    [](QWidget* w, const QString& t) {
+      if (auto* e = qobject_cast<QLineEdit*>(w)) e->setPlaceholderText(t);
+    }};
+const TextSlot* const kSlots[] = {&kTextSlot, &kToolTipSlot, &kPlaceholderSlot};
+
+void Show(QWidget* w, const TextSlot& slot, const QString& text) {
+  slot.set(w, text);
+  w->setProperty(slot.shownProperty, slot.get(w));
+}
+
+void Bind(QWidget* w, const TextSlot& slot, const QString& id) {
+  if (!w) return;
+  w->setProperty(slot.idProperty, id);
+  Show(w, slot, TextCatalogue::Instance().Text(id));
+}
+
+void Unbind(QWidget* w, const TextSlot& slot) {
+  w->setProperty(slot.idProperty, QVariant());
+  w->setProperty(slot.shownProperty, QVariant());
+}
+
+void Resolve(QWidget* w, const TextSlot& slot, const TextCatalogue& texts) {
+  const QString id = w->property(slot.idProperty).toString();
+  if (id.isEmpty()) return;
+  if (slot.get(w) != w->property(slot.shownProperty).toString()) {
+    Unbind(w, slot);
+    return;
   }
-  if (!w->property(kToolTipId).isValid() && !w->toolTip().isEmpty())
-    w->setProperty(kToolTipId, w->toolTip());
-  if (auto* e = qobject_cast<QLineEdit*>(w);
-      e && !e->property(kPlaceholderId).isValid() && !e->placeholderText().isEmpty())
-    e->setProperty(kPlaceholderId, e->placeholderText());
-  if (auto* c = qobject_cast<QComboBox*>(w); c && !c->property(kItemIds).isValid()) {
-    QStringList ids;
-    for (int i = 0; i < c->count(); ++i) ids << c->itemText(i);
-    if (!ids.isEmpty()) c->setProperty(kItemIds, ids);
+  Show(w, slot, texts.Text(id));
+}
+
+void ResolveItems(QComboBox* c, const TextCatalogue& texts) {
+  for (int i = 0; i < c->count(); ++i) {
+    const QString id = c->itemData(i, TextCatalogue::kItemTextIdRole).toString();
+    if (id.isEmpty()) continue;
+    if (c->itemText(i) != c->itemData(i, kItemShownRole).toString()) {
+      c->setItemData(i, QVariant(), TextCatalogue::kItemTextIdRole);
+      c->setItemData(i, QVariant(), kItemShownRole);
+      continue;
+    }
+    c->setItemText(i, texts.Text(id));
+    c->setItemData(i, c->itemText(i), kItemShownRole);
   }
 }
 
@@ -103,36 +146,49 @@ void TextCatalogue::Apply(QWidget* root) const {
   QList<QWidget*> widgets = root->findChildren<QWidget*>();
   widgets.prepend(root);
   for (QWidget* w : widgets) {
-    CaptureIds(w);
-    if (const QString id = w->property(kTextId).toString(); !id.isEmpty()) ShowText(w, Text(id));
-    if (const QVariant id = w->property(kToolTipId); id.isValid())
-      w->setToolTip(Text(id.toString()));
-    if (auto* e = qobject_cast<QLineEdit*>(w)) {
-      if (const QVariant id = e->property(kPlaceholderId); id.isValid())
-        e->setPlaceholderText(Text(id.toString()));
-    }
-    if (auto* c = qobject_cast<QComboBox*>(w)) {
-      const QStringList ids = c->property(kItemIds).toStringList();
-      for (int i = 0; i < ids.size() && i < c->count(); ++i) c->setItemText(i, Text(ids[i]));
-    }
+    for (const TextSlot* slot : kSlots) Resolve(w, *slot, *this);
+    if (auto* c = qobject_cast<QComboBox*>(w)) ResolveItems(c, *this);
   }
 }
 
-void TextCatalogue::SetTextId(QWidget* w, const QString& id) {
-  if (!w) return;
-  w->setProperty(kTextId, id);
-  ShowText(w, Instance().Text(id));
-}
+void TextCatalogue::SetTextId(QWidget* w, const QString& id) { Bind(w, kTextSlot, id); }
 
 void TextCatalogue::SetPlainText(QWidget* w, const QString& text) {
   if (!w) return;
-  // An empty id marks the text as literal: captured, but never re-resolved.
-  w->setProperty(kTextId, QVariant(QString()));
+  Unbind(w, kTextSlot);
   ShowText(w, text);
 }
 
 QString TextCatalogue::TextIdOf(const QWidget* w) {
-  return w ? w->property(kTextId).toString() : QString();
+  return w ? w->property(kTextSlot.idProperty).toString() : QString();
+}
+
+void TextCatalogue::SetToolTipId(QWidget* w, const QString& id) { Bind(w, kToolTipSlot, id); }
+
+QString TextCatalogue::ToolTipIdOf(const QWidget* w) {
+  return w ? w->property(kToolTipSlot.idProperty).toString() : QString();
+}
+
+void TextCatalogue::SetPlaceholderId(QWidget* w, const QString& id) {
+  if (qobject_cast<QLineEdit*>(w)) Bind(w, kPlaceholderSlot, id);
+}
+
+void TextCatalogue::AddItemId(QComboBox* combo, const QString& id, const QVariant& data) {
+  if (!combo) return;
+  combo->addItem(Instance().Text(id), data);
+  SetItemTextId(combo, combo->count() - 1, id);
+}
+
+void TextCatalogue::SetItemTextId(QComboBox* combo, int index, const QString& id) {
+  if (!combo || index < 0 || index >= combo->count()) return;
+  combo->setItemData(index, id, kItemTextIdRole);
+  combo->setItemText(index, Instance().Text(id));
+  combo->setItemData(index, combo->itemText(index), kItemShownRole);
+}
+
+QString TextCatalogue::ItemTextIdOf(const QComboBox* combo, int index) {
+  if (!combo || index < 0 || index >= combo->count()) return {};
+  return combo->itemData(index, kItemTextIdRole).toString();
 }
 
 }  // namespace tr527::ui
