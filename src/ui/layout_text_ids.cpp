@@ -21,7 +21,7 @@ QString* SlotFor(LayoutWidgetTexts& w, QStringView property) {
 QList<LayoutWidgetTexts> ReadLayoutTextIds(const QByteArray& layoutXml) {
   QList<LayoutWidgetTexts> out;
   QXmlStreamReader xml(layoutXml);
-  QStringList elements;  // the open elements, innermost last
+  QStringList elements;      // the open elements, innermost last
   QList<qsizetype> widgets;  // indexes into `out` of the open widget elements
   QString property;          // the open property's name, when it is a text of a widget
   bool itemProperty = false;
@@ -78,8 +78,7 @@ void BindLayoutTextIds(const QList<LayoutWidgetTexts>& texts,
       const QString explicitId = w->property(property).toString();
       return explicitId.isEmpty() ? fromText : explicitId;
     };
-    if (const QString id = pick("textId", t.textId); !id.isEmpty())
-      TextCatalogue::SetTextId(w, id);
+    if (const QString id = pick("textId", t.textId); !id.isEmpty()) TextCatalogue::SetTextId(w, id);
     if (const QString id = pick("toolTipId", t.toolTipId); !id.isEmpty())
       TextCatalogue::SetToolTipId(w, id);
     if (const QString id = pick("placeholderId", t.placeholderId); !id.isEmpty())

@@ -12,9 +12,7 @@
 namespace tr527::ui {
 
 SkinWindow::SkinWindow(QWidget* parent)
-    : QWidget(parent),
-      pump_(this),
-      systemMove_([](QWindow* w) { return w->startSystemMove(); }) {
+    : QWidget(parent), pump_(this), systemMove_([](QWindow* w) { return w->startSystemMove(); }) {
   setWindowFlag(Qt::FramelessWindowHint);
 }
 

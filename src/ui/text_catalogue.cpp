@@ -51,15 +51,15 @@ const TextSlot kTextSlot{"textId", "tr527ShownText", RawText, ShowText};
 const TextSlot kToolTipSlot{"toolTipId", "tr527ShownToolTip",
                             [](const QWidget* w) { return w->toolTip(); },
                             [](QWidget* w, const QString& t) { w->setToolTip(t); }};
-const TextSlot kPlaceholderSlot{
-    "placeholderId", "tr527ShownPlaceholder",
-    [](const QWidget* w) {
-      auto* e = qobject_cast<const QLineEdit*>(w);
-      return e ? e->placeholderText() : QString();
-    },
-    [](QWidget* w, const QString& t) {
-      if (auto* e = qobject_cast<QLineEdit*>(w)) e->setPlaceholderText(t);
-    }};
+const TextSlot kPlaceholderSlot{"placeholderId", "tr527ShownPlaceholder",
+                                [](const QWidget* w) {
+                                  auto* e = qobject_cast<const QLineEdit*>(w);
+                                  return e ? e->placeholderText() : QString();
+                                },
+                                [](QWidget* w, const QString& t) {
+                                  if (auto* e = qobject_cast<QLineEdit*>(w))
+                                    e->setPlaceholderText(t);
+                                }};
 const TextSlot* const kSlots[] = {&kTextSlot, &kToolTipSlot, &kPlaceholderSlot};
 
 void Show(QWidget* w, const TextSlot& slot, const QString& text) {

@@ -29,7 +29,7 @@ QSet<QString> Keys(const QString& file) {
   return keys;
 }
 
-// Every string property of every .ui layout is a text id.
+// Every text string of every .ui layout is a text id, unless marked notr="true".
 QSet<QString> LayoutTextIds() {
   QSet<QString> ids;
   const auto files = QDir(kSource + "/skin").entryInfoList({"*.ui"}, QDir::Files);
@@ -42,10 +42,12 @@ QSet<QString> LayoutTextIds() {
     for (int i = 0; i < props.count(); ++i) {
       const QDomElement p = props.at(i).toElement();
       const QString name = p.attribute("name");
-      if (name != "text" && name != "toolTip" && name != "placeholderText" && name != "title")
-        continue;
-      const QString value = p.firstChildElement("string").text();
-      if (!value.isEmpty()) ids.insert(value);
+      static const QSet<QString> kTextProperties = {
+          "text", "toolTip", "placeholderText", "title", "textId", "toolTipId", "placeholderId"};
+      if (!kTextProperties.contains(name)) continue;
+      const QDomElement string = p.firstChildElement("string");
+      if (string.attribute("notr") == "true") continue;
+      if (!string.text().isEmpty()) ids.insert(string.text());
     }
   }
   return ids;

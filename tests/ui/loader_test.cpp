@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "base/environment_paths.h"
+#include "support/qt_print.h"
 #include "ui/control_factory.h"
 #include "ui/custom_controls.h"
 #include "ui/skin_resources.h"
