@@ -3,13 +3,11 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QLabel>
-#include <QPushButton>
-#include <QTimer>
 #include <QWindow>
 #include <functional>
 
 #include "app/msg_wnd.h"
+#include "support/modal_guard.h"
 #include "ui/control_factory.h"
 #include "ui/font_set.h"
 #include "ui/skin_resources.h"
@@ -25,10 +23,9 @@ class MsgWndTest : public ::testing::Test {
   }
 };
 
-CMsgWnd* FindBox(bool visibleOnly) {
+CMsgWnd* OpenBox() {
   for (QWidget* w : QApplication::topLevelWidgets())
-    if (auto* box = qobject_cast<CMsgWnd*>(w); box && (box->isVisible() || !visibleOnly))
-      return box;
+    if (auto* box = qobject_cast<CMsgWnd*>(w); box && box->isVisible()) return box;
   return nullptr;
 }
 
@@ -48,24 +45,15 @@ TEST_F(MsgWndTest, ClosedByTheWindowManagerCountsAsCancel) {
       {"close()", [](CMsgWnd* box) { box->close(); }},
   };
   for (const Row& r : rows) {
-    bool closed = false;
-    QTimer::singleShot(0, [&] {
-      if (CMsgWnd* box = FindBox(true)) {
-        r.close(box);
-        closed = true;
-      }
-    });
-    // Should the close go unanswered, confirm after a while (on the box even if the close
-    // hid it) so the test ends, and fails.
-    QTimer fallback;
-    fallback.setSingleShot(true);
-    QObject::connect(&fallback, &QTimer::timeout, [] {
-      if (CMsgWnd* box = FindBox(false)) box->FindControl<QPushButton>("confirm_btn")->click();
-    });
-    fallback.start(3000);
-    EXPECT_EQ(ShowMessageBox(nullptr, "", "message_text_22", 96, true, 1), 0) << r.what;
-    EXPECT_TRUE(closed) << r.what;
-    EXPECT_TRUE(fallback.isActive()) << r.what << ": the box did not return on close";
+    SCOPED_TRACE(r.what);
+    const test_support::ModalGuard guard(
+        [&] {
+          CMsgWnd* box = OpenBox();
+          ASSERT_NE(box, nullptr);
+          r.close(box);
+        },
+        3000);
+    EXPECT_EQ(ShowMessageBox(nullptr, "", "message_text_22", 96, true, 1), 0);
   }
 }
 
@@ -73,13 +61,8 @@ TEST_F(MsgWndTest, ClosedWhileBeingShownReturnsAtOnce) {
   CMsgWnd box;
   ASSERT_TRUE(box.Create("XML_MSG"));
   QObject::connect(&box, &CMsgWnd::shown, &box, [&box] { WindowManagerClose(&box); });
-  QTimer fallback;
-  fallback.setSingleShot(true);
-  QObject::connect(&fallback, &QTimer::timeout, &box,
-                   [&box] { box.FindControl<QPushButton>("confirm_btn")->click(); });
-  fallback.start(3000);
+  const test_support::ModalGuard guard([] {}, 3000);
   EXPECT_EQ(box.ShowModal(), 0);
-  EXPECT_TRUE(fallback.isActive());
 }
 
 TEST_F(MsgWndTest, BoxBuiltAfterTheFontsWereInstalledUsesThem) {
