@@ -14,10 +14,10 @@
 #include <string>
 #include <thread>
 
-#include "link/canned_descriptors.h"
 #include "link/command_channel.h"
 #include "link/hid_interfaces.h"
 #include "link/virtual_bus.h"
+#include "sim/canned_descriptors.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ class EchoBus {
     id.vendorId = 0x320F;
     id.productId = 0x505B;
     id.interfaceNumber = 1;
-    const auto descriptor = KeyboardInterfaceDescriptor();
+    const auto descriptor = tr527::sim::KeyboardInterfaceDescriptor();
     device_ = VirtualInterface::Create(bus_, "kbd", id, descriptor.data(), descriptor.size());
     if (device_) peer_ = std::thread([this] { Answer(); });
   }

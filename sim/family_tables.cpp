@@ -4,13 +4,13 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "link/command_channel.h"
+#include "sim/wire_protocol.h"
 
 namespace tr527::sim {
 
 namespace {
 
-using namespace tr527::link;
+using namespace wire;
 using Triple = std::array<uint8_t, 3>;
 
 constexpr FamilyTraits kTraits[kFamilyCount] = {
@@ -233,17 +233,15 @@ bool HasReceiver(Family family) { return Traits(family).receiverProduct != 0; }
 
 bool SupportsCommand(Family family, uint8_t command) {
   static constexpr std::initializer_list<uint8_t> kKeyboard = {
-      CMD_CONFIG_BEGIN,      CMD_CONFIG_END,       CMD_READ_DEVICE_INFO,  CMD_READ_SETTINGS,
-      CMD_WRITE_SETTINGS,    CMD_READ_KEY_TABLE,   CMD_WRITE_KEY_TABLE,   CMD_READ_KEY_COLOURS,
-      CMD_WRITE_KEY_COLOURS, CMD_LIGHT_FRAME,      CMD_WRITE_MACROS,      CMD_READ_POWER,
-      CMD_READ_KEY_TABLE_B,  CMD_LIGHT_CONTROL_ON, CMD_WRITE_KEY_TABLE_B, CMD_QUERY_WIRELESS};
+      kConfigBegin,     kConfigEnd,      kReadDeviceInfo, kReadSettings,
+      kWriteSettings,   kReadKeyTable,   kWriteKeyTable,  kReadKeyColours,
+      kWriteKeyColours, kLightFrame,     kWriteMacros,    kReadPower,
+      kReadKeyTableB,   kLightControlOn, kWriteKeyTableB, kQueryWireless};
   static constexpr std::initializer_list<uint8_t> kMouse = {
-      CMD_CONFIG_BEGIN,   CMD_CONFIG_END,     CMD_READ_DEVICE_INFO, CMD_READ_SETTINGS,
-      CMD_WRITE_SETTINGS, CMD_READ_KEY_TABLE, CMD_WRITE_KEY_TABLE,  CMD_WRITE_MACROS,
-      CMD_WRITE_SHOOT,    CMD_READ_POWER,     CMD_QUERY_WIRELESS};
-  static constexpr std::initializer_list<uint8_t> kPad = {CMD_CONFIG_BEGIN,     CMD_CONFIG_END,
-                                                          CMD_READ_DEVICE_INFO, CMD_READ_SETTINGS,
-                                                          CMD_WRITE_SETTINGS,   CMD_READ_POWER};
+      kConfigBegin,   kConfigEnd,   kReadDeviceInfo, kReadSettings, kWriteSettings, kReadKeyTable,
+      kWriteKeyTable, kWriteMacros, kWriteShoot,     kReadPower,    kQueryWireless};
+  static constexpr std::initializer_list<uint8_t> kPad = {
+      kConfigBegin, kConfigEnd, kReadDeviceInfo, kReadSettings, kWriteSettings, kReadPower};
   const auto& list = family == Family::kKeyboard ? kKeyboard
                      : family == Family::kMouse  ? kMouse
                                                  : kPad;

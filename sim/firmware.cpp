@@ -3,32 +3,18 @@
 #include <algorithm>
 #include <cstring>
 
-#include "link/command_channel.h"
-
 namespace tr527::sim {
 
-namespace {
-
-using namespace tr527::link;
-
-constexpr size_t kFrameBytes = 64;
-
-uint16_t FrameSum(const uint8_t* frame) {
-  unsigned sum = 0;
-  for (size_t i = 3; i < kFrameBytes; ++i) sum += frame[i];
-  return static_cast<uint16_t>(sum & 0xFFFF);
-}
-
-}  // namespace
+using namespace wire;
 
 Firmware::Firmware(Family family) : family_(family), memories_(FactoryImage(family)) {}
 
 Frame Firmware::MakeReply(const uint8_t* request, size_t length, uint8_t status) {
   Frame reply{};
-  reply[0] = kFrameReportId;
+  reply[0] = kReportId;
   // Echo of command, length and address, as far as the request had them.
-  for (size_t i = 3; i < 7 && i < length; ++i) reply[i] = request[i];
-  reply[7] = status;
+  for (size_t i = kCommand; i < kStatus && i < length; ++i) reply[i] = request[i];
+  reply[kStatus] = status;
   return reply;
 }
 
@@ -41,20 +27,22 @@ bool Firmware::Handle(LinkKind link, const uint8_t* report, size_t length, Frame
     if (!HandleLightReport(report, length)) ++counters_.ignoredReports;
     return false;
   }
-  if (link == LinkKind::kReceiver && !switchedOn_) {
+  const bool receiver = link == LinkKind::kReceiver;
+  if (receiver && !switchedOn_) {
     // Nobody behind the receiver: it answers in the device's place.
     *reply = MakeReply(report, length, kStatusOk);
-    (*reply)[3] = kReceiverAnswer;
-  } else if (length != kFrameBytes || report[0] != kFrameReportId ||
-             FrameSum(report) != (report[1] | report[2] << 8) || report[4] > kFramePayloadSize ||
-             !SupportsCommand(family_, report[3])) {
+    (*reply)[kCommand] = kReceiverAnswer;
+  } else if (length != kFrameSize || report[0] != kReportId ||
+             FrameChecksum(report) != (report[kChecksumLow] | report[kChecksumHigh] << 8) ||
+             !ChunkFits(report[kCommand], report[kLength], receiver) ||
+             !SupportsCommand(family_, report[kCommand])) {
     *reply = MakeReply(report, length, kStatusRejectedByte);
   } else {
     *reply = MakeReply(report, length, kStatusOk);
-    (*reply)[7] = Execute(report, *reply);
+    (*reply)[kStatus] = Execute(report, *reply);
   }
-  if ((*reply)[7] == kStatusRejectedByte) ++counters_.rejected;
-  ReportChecksum(reply->data());
+  if ((*reply)[kStatus] == kStatusRejectedByte) ++counters_.rejected;
+  StoreChecksum(reply->data());
   return true;
 }
 
@@ -70,48 +58,48 @@ bool Firmware::HandleLightReport(const uint8_t* report, size_t length) {
 }
 
 uint8_t Firmware::Execute(const uint8_t* request, Frame& reply) {
-  const uint8_t command = request[3];
-  const size_t length = request[4];
-  const size_t address = request[5] | request[6] << 8;
-  const uint8_t* data = request + kFramePayloadOffset;
+  const uint8_t command = request[kCommand];
+  const size_t length = request[kLength];
+  const size_t address = request[kAddressLow] | request[kAddressHigh] << 8;
+  const uint8_t* data = request + kPayload;
   switch (command) {
-    case CMD_CONFIG_BEGIN:
+    case kConfigBegin:
       ++counters_.configBegin;
       return kStatusOk;
-    case CMD_CONFIG_END:
+    case kConfigEnd:
       ++counters_.configEnd;
       return kStatusOk;
-    case CMD_LIGHT_CONTROL_ON:
+    case kLightControlOn:
       ++counters_.lightControlOn;
       return kStatusOk;
-    case CMD_QUERY_WIRELESS:
-      reply[kFramePayloadOffset] = 0xFF;  // the device itself answers: it is online
+    case kQueryWireless:
+      reply[kPayload] = 0xFF;  // the device itself answers: it is online
       return kStatusOk;
-    case CMD_READ_DEVICE_INFO:
+    case kReadDeviceInfo:
       return ReadInto(Memory::kInfo, address, length, reply);
-    case CMD_READ_SETTINGS:
+    case kReadSettings:
       return ReadInto(Memory::kSettings, address, length, reply);
-    case CMD_WRITE_SETTINGS:
+    case kWriteSettings:
       return WriteFrom(Memory::kSettings, address, data, length);
-    case CMD_READ_KEY_TABLE:
+    case kReadKeyTable:
       return ReadInto(Memory::kKeyTable, address, length, reply);
-    case CMD_WRITE_KEY_TABLE:
+    case kWriteKeyTable:
       return WriteFrom(Memory::kKeyTable, address, data, length);
-    case CMD_READ_KEY_COLOURS:
+    case kReadKeyColours:
       return ReadInto(Memory::kKeyColours, address, length, reply);
-    case CMD_WRITE_KEY_COLOURS:
+    case kWriteKeyColours:
       return WriteFrom(Memory::kKeyColours, address, data, length);
-    case CMD_LIGHT_FRAME:
+    case kLightFrame:
       return LightFrameChunk(address, data, length);
-    case CMD_WRITE_MACROS:
+    case kWriteMacros:
       return WriteFrom(Memory::kMacros, address, data, length);
-    case CMD_WRITE_SHOOT:
+    case kWriteShoot:
       return WriteFrom(Memory::kShoot, address, data, length);
-    case CMD_READ_POWER:
+    case kReadPower:
       return ReadInto(Memory::kPower, address, length, reply);
-    case CMD_READ_KEY_TABLE_B:
+    case kReadKeyTableB:
       return ReadInto(Memory::kLedPositions, address, length, reply);
-    case CMD_WRITE_KEY_TABLE_B:
+    case kWriteKeyTableB:
       return WriteFrom(Memory::kKeyTableB, address, data, length);
     default:
       return kStatusRejectedByte;
@@ -121,8 +109,7 @@ uint8_t Firmware::Execute(const uint8_t* request, Frame& reply) {
 uint8_t Firmware::ReadInto(Memory memory, size_t address, size_t length, Frame& reply) {
   const auto& bytes = Bytes(memory);
   if (address > bytes.size() || length > bytes.size() - address) return kStatusRejectedByte;
-  std::copy_n(bytes.begin() + static_cast<ptrdiff_t>(address), length,
-              reply.begin() + kFramePayloadOffset);
+  std::copy_n(bytes.begin() + static_cast<ptrdiff_t>(address), length, reply.begin() + kPayload);
   return kStatusOk;
 }
 

@@ -10,14 +10,14 @@
 
 #include "sim/family_tables.h"
 #include "sim/sim_types.h"
+#include "sim/wire_protocol.h"
 
 namespace tr527::sim {
 
-using Frame = std::array<uint8_t, 64>;
+using Frame = std::array<uint8_t, wire::kFrameSize>;
 
-inline constexpr uint8_t kStatusOk = 0x00;
-inline constexpr uint8_t kStatusRejectedByte = 0xFF;
-inline constexpr uint8_t kStatusBusyByte = 0xFE;
+inline constexpr uint8_t kStatusRejectedByte = wire::kStatusRejected;
+inline constexpr uint8_t kStatusBusyByte = wire::kStatusBusy;
 inline constexpr uint8_t kHeadsetLightReportSize = 17;
 
 struct FirmwareCounters {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "link/canned_descriptors.h"
-#include "link/command_channel.h"
+#include "sim/canned_descriptors.h"
+#include "sim/wire_protocol.h"
 
 namespace tr527::sim {
 
@@ -46,8 +46,8 @@ bool SimDevice::Plug(LinkKind kind, std::string* error) {
   identity.productId = kind == LinkKind::kCable ? traits.cableProduct : traits.receiverProduct;
   identity.versionNumber = 0x0100;
   identity.interfaceNumber = traits.interfaceNumber;
-  const auto descriptor = traits.headsetInterface ? link::HeadsetInterfaceDescriptor()
-                                                  : link::KeyboardInterfaceDescriptor();
+  const auto descriptor =
+      traits.headsetInterface ? HeadsetInterfaceDescriptor() : KeyboardInterfaceDescriptor();
   const std::string folder = InterfaceFolder(kind);
   const std::string name = folder.substr(busFolder_.size() + 1);
   auto runtime = std::make_unique<LinkRuntime>();
@@ -114,10 +114,12 @@ void SimDevice::Serve(LinkRuntime& link) {
 void SimDevice::OnReport(LinkRuntime& link, int connection, const uint8_t* report, size_t length) {
   std::unique_lock lock(mutex_);
   TraceLocked(link.kind, TraceKind::kRequest, connection, report, length);
-  const bool command = length > 0 && report[0] == link::kCommandReportId;
+  const bool command = length > 0 && report[0] == wire::kReportId;
   std::optional<Fault> fault;
   const bool deviceAnswers = link.kind == LinkKind::kCable || firmware_.switchedOn();
-  if (command && deviceAnswers) fault = faults_.Take(length > 3 ? report[3] : 0);
+  if (command && deviceAnswers) {
+    fault = faults_.Take(length > wire::kCommand ? report[wire::kCommand] : 0);
+  }
 
   Frame reply{};
   bool answer = false;
@@ -127,13 +129,13 @@ void SimDevice::OnReport(LinkRuntime& link, int connection, const uint8_t* repor
   } else if (fault->kind == FaultKind::kBusy || fault->kind == FaultKind::kRejected) {
     reply = Firmware::MakeReply(
         report, length, fault->kind == FaultKind::kBusy ? kStatusBusyByte : kStatusRejectedByte);
-    link::ReportChecksum(reply.data());
+    wire::StoreChecksum(reply.data());
     answer = true;
   }
   if (fault && (fault->kind == FaultKind::kForeign || fault->kind == FaultKind::kOther)) {
-    Frame other = Firmware::MakeReply(report, length, kStatusOk);
-    other[3] = OtherCommand(other[3]);
-    link::ReportChecksum(other.data());
+    Frame other = Firmware::MakeReply(report, length, wire::kStatusOk);
+    other[wire::kCommand] = OtherCommand(other[wire::kCommand]);
+    wire::StoreChecksum(other.data());
     stray = other;
   }
   changed_.notify_all();

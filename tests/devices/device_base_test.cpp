@@ -7,8 +7,8 @@
 
 #include "devices/quillet_usb_device.h"
 #include "devices/split_name_index.h"
-#include "link/canned_descriptors.h"
 #include "link/virtual_bus.h"
+#include "sim/canned_descriptors.h"
 
 namespace tr527 {
 namespace {
@@ -215,7 +215,7 @@ class NotifyFixture : public ::testing::Test {
             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     ASSERT_TRUE(link::CreateVirtualBus(bus_.string()));
     setenv("TR527_VIRTUAL_BUS", bus_.c_str(), 1);
-    const auto desc = link::KeyboardInterfaceDescriptor();
+    const auto desc = sim::KeyboardInterfaceDescriptor();
     link::VirtualIdentity id;
     id.vendorId = 0x320F;
     id.productId = 0x505B;
@@ -247,7 +247,7 @@ TEST_F(NotifyFixture, SyncNotificationArmsTheTimerByFamily) {
     link::HidDeviceLink& l = d.NotifyChannel().WiredLink();
     ASSERT_TRUE(l.Open(consumerPath_, true, false));
     d.StartNotifyThread(0, l);
-    const uint8_t report[] = {link::kConsumerReportId, 0x01, 0x04};
+    const uint8_t report[] = {sim::kConsumerReportId, 0x01, 0x04};
     for (int i = 0; i < 100 && device_->ConnectionCount() == 0; ++i)
       std::this_thread::sleep_for(5ms);
     ASSERT_GT(device_->SendInputReport(report, sizeof report), 0);

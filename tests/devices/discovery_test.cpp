@@ -8,9 +8,9 @@
 
 #include "devices/connection_manager.h"
 #include "devices/device_scanner.h"
-#include "link/canned_descriptors.h"
 #include "link/command_channel.h"
 #include "link/virtual_bus.h"
+#include "sim/canned_descriptors.h"
 
 namespace tr527 {
 namespace {
@@ -50,7 +50,7 @@ class Responder {
             size_t n = 0;
             int connection = 0;
             if (!device_.ReceiveReport(in, sizeof in, &n, 50, &connection)) continue;
-            if (n < 8 || in[0] != link::kCommandReportId) continue;
+            if (n < 8 || in[0] != sim::kCommandReportId) continue;
             uint8_t out[64] = {};
             std::copy(in, in + n, out);
             out[7] = 0;
@@ -102,7 +102,7 @@ class Discovery : public ::testing::Test {
   }
   link::VirtualInterface& Plug(
       const std::string& name, uint16_t product,
-      std::span<const uint8_t> descriptor = link::KeyboardInterfaceDescriptor()) {
+      std::span<const uint8_t> descriptor = sim::KeyboardInterfaceDescriptor()) {
     link::VirtualIdentity id;
     id.vendorId = 0x320F;
     id.productId = product;
@@ -153,7 +153,7 @@ TEST_F(Discovery, WiredKeyboardClaimsItsTwoRowsAndOneObject) {
 }
 
 TEST_F(Discovery, RightNumbersButAnotherUsagePageClaimNothing) {
-  const auto canned = link::KeyboardInterfaceDescriptor();
+  const auto canned = sim::KeyboardInterfaceDescriptor();
   std::vector<uint8_t> patched(canned.begin(), canned.end());
   // The vendor collection's usage page 0xFF1C becomes 0xFF00.
   for (size_t i = 0; i + 2 < patched.size(); ++i) {

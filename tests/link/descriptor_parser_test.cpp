@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "link/canned_descriptors.h"
 #include "link/hid_decoder.h"
 #include "link/hid_report_descriptor.h"
+#include "sim/canned_descriptors.h"
 
 namespace tr527::link {
 namespace {
@@ -19,7 +19,7 @@ HidReportDescriptor Parse(std::span<const uint8_t> bytes) {
 }
 
 TEST(DescriptorParser, KeyboardInterfaceHasFourCollections) {
-  const HidReportDescriptor d = Parse(KeyboardInterfaceDescriptor());
+  const HidReportDescriptor d = Parse(sim::KeyboardInterfaceDescriptor());
   EXPECT_TRUE(d.numbered);
   ASSERT_EQ(d.collections.size(), 4u);
   struct Expect {
@@ -48,7 +48,7 @@ TEST(DescriptorParser, KeyboardInterfaceHasFourCollections) {
 }
 
 TEST(DescriptorParser, CollectionLengthIsTheLongestOfItsReports) {
-  const HidReportDescriptor d = Parse(HeadsetInterfaceDescriptor());
+  const HidReportDescriptor d = Parse(sim::HeadsetInterfaceDescriptor());
   ASSERT_EQ(d.collections.size(), 1u);
   const HidTopCollection& c = d.collections[0];
   EXPECT_EQ(c.usagePage, 0x0C);
@@ -136,7 +136,7 @@ TEST(DescriptorParser, RefusesMalformedAndOversizedDescriptors) {
 }
 
 TEST(DescriptorParser, EveryTruncationOfARealDescriptorIsHandled) {
-  const auto full = KeyboardInterfaceDescriptor();
+  const auto full = sim::KeyboardInterfaceDescriptor();
   // Item boundaries of the descriptor, and whether a collection is open there.
   std::vector<int> depthAt(full.size() + 1, -1);
   int depth = 0, closed = 0;

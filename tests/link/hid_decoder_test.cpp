@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "link/canned_descriptors.h"
 #include "link/hid_decoder.h"
+#include "sim/canned_descriptors.h"
 
 namespace tr527::link {
 namespace {
@@ -33,7 +33,7 @@ struct Decoder {
 };
 
 TEST(HidDecoder, ConsumerNotificationCodes) {
-  Decoder d(KeyboardInterfaceDescriptor(), 2);
+  Decoder d(sim::KeyboardInterfaceDescriptor(), 2);
   ASSERT_EQ(d.tables.items.size(), 1u);
   const HidDataItem& item = d.tables.items[0];
   EXPECT_TRUE(item.isButton);
@@ -68,7 +68,7 @@ TEST(HidDecoder, ConsumerNotificationCodes) {
 }
 
 TEST(HidDecoder, ReportOfAnotherIdChangesNothing) {
-  Decoder d(KeyboardInterfaceDescriptor(), 2);
+  Decoder d(sim::KeyboardInterfaceDescriptor(), 2);
   ASSERT_EQ(d.Decode({3, 0x01, 0x04}), 1);
   d.tables.items[0].isSet = false;
   EXPECT_EQ(d.Decode({9, 0x02, 0x04}), 1);
@@ -77,7 +77,7 @@ TEST(HidDecoder, ReportOfAnotherIdChangesNothing) {
 }
 
 TEST(HidDecoder, ShortOrEmptyReportIsABadReport) {
-  Decoder d(KeyboardInterfaceDescriptor(), 2);
+  Decoder d(sim::KeyboardInterfaceDescriptor(), 2);
   ASSERT_EQ(d.Decode({3, 0x01, 0x04}), 1);
   EXPECT_EQ(d.Decode({3, 0x02}), 0);
   EXPECT_EQ(d.tables.items[0].status, HidStatus::kBadReport);
@@ -100,7 +100,7 @@ TEST(HidDecoder, ButtonItemsKeepOnlyUsagesOfTheirRange) {
 }
 
 TEST(HidDecoder, BitmapButtonsAndValues) {
-  Decoder keys(KeyboardInterfaceDescriptor(), 0);
+  Decoder keys(sim::KeyboardInterfaceDescriptor(), 0);
   ASSERT_EQ(keys.tables.items.size(), 2u);  // modifiers E0-E7, keys 00-77
   // The list can hold every usage of the page in the report: 8 modifiers + 120 keys.
   EXPECT_EQ(keys.tables.items[1].usageListCapacity, 128u);
@@ -113,7 +113,7 @@ TEST(HidDecoder, BitmapButtonsAndValues) {
   EXPECT_EQ(keys.On(0), std::vector<uint16_t>{0xE1});
   EXPECT_EQ(keys.On(1), (std::vector<uint16_t>{0x04, 0x77}));
 
-  Decoder vendor(KeyboardInterfaceDescriptor(), 3);
+  Decoder vendor(sim::KeyboardInterfaceDescriptor(), 3);
   ASSERT_EQ(vendor.tables.items.size(), 1u);
   EXPECT_FALSE(vendor.tables.items[0].isButton);
   EXPECT_EQ(vendor.tables.valueCaps, 1);

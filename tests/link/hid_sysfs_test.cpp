@@ -5,10 +5,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "link/canned_descriptors.h"
 #include "link/hid_device_link.h"
 #include "link/hid_interfaces.h"
 #include "link/hid_report_descriptor.h"
+#include "sim/canned_descriptors.h"
 
 namespace tr527::link {
 namespace {
@@ -52,9 +52,9 @@ TEST_F(SysfsTree, DescribesUsbAndOtherHidNodes) {
   Write(usbDevice / "bcdDevice", "0102\n");
   Write(usbDevice / "1-2:1.1" / "bInterfaceNumber", "01\n");
   AddHid(usbDevice / "1-2:1.1", "0003:320F:505B.0001", "0003:0000320F:0000505B",
-         KeyboardInterfaceDescriptor(), "hidraw0");
+         sim::KeyboardInterfaceDescriptor(), "hidraw0");
   AddHid(root_ / "devices" / "virtual" / "misc" / "uhid", "0005:046D:B012.0002",
-         "0005:0000046D:0000B012", HeadsetInterfaceDescriptor(), "hidraw1");
+         "0005:0000046D:0000B012", sim::HeadsetInterfaceDescriptor(), "hidraw1");
   fs::create_directories(root_ / "class" / "hidraw" / "hidraw2");  // no HID parent
 
   std::vector<HidInterfaceInfo> found;
@@ -70,7 +70,7 @@ TEST_F(SysfsTree, DescribesUsbAndOtherHidNodes) {
   EXPECT_EQ(kbd.productId, 0x505B);
   EXPECT_EQ(kbd.versionNumber, 0x0102);
   EXPECT_EQ(kbd.interfaceNumber, 1);
-  const auto expected = KeyboardInterfaceDescriptor();
+  const auto expected = sim::KeyboardInterfaceDescriptor();
   EXPECT_EQ(kbd.descriptor, std::vector<uint8_t>(expected.begin(), expected.end()));
 
   const HidInterfaceInfo& bt = found[1];
@@ -87,11 +87,11 @@ TEST_F(SysfsTree, RefusesBrokenAttributes) {
   const fs::path usbInterface = root_ / "devices" / "usb1" / "1-1" / "1-1:1.0";
   Write(usbInterface / "bInterfaceNumber", "zz\n");  // not hex: no interface number
   AddHid(usbInterface, "0003:320F:1004.0003", "0003:0000320F:00001004",
-         KeyboardInterfaceDescriptor(), "hidraw0");
-  AddHid(root_ / "devices" / "x", "0003:1:2.4", "garbage", KeyboardInterfaceDescriptor(),
+         sim::KeyboardInterfaceDescriptor(), "hidraw0");
+  AddHid(root_ / "devices" / "x", "0003:1:2.4", "garbage", sim::KeyboardInterfaceDescriptor(),
          "hidraw1");
   const fs::path huge = AddHid(root_ / "devices" / "y", "0003:1:2.5", "0003:00000001:00000002",
-                               KeyboardInterfaceDescriptor(), "hidraw2");
+                               sim::KeyboardInterfaceDescriptor(), "hidraw2");
   Write(huge / "report_descriptor", std::string(kHidMaxDescriptorSize + 1, '\0'));
 
   std::vector<HidInterfaceInfo> found;
@@ -106,12 +106,12 @@ TEST_F(SysfsTree, RefusesBrokenAttributes) {
 TEST_F(SysfsTree, UnreadableNodeDoesNotHideTheNodesAfterIt) {
   const fs::path usb = root_ / "devices" / "usb1";
   AddHid(usb / "1-1:1.1", "0003:320F:505B.0001", "0003:0000320F:0000505B",
-         KeyboardInterfaceDescriptor(), "hidraw0");
+         sim::KeyboardInterfaceDescriptor(), "hidraw0");
   const fs::path broken = AddHid(usb / "1-2:1.1", "0003:320F:221C.0002", "0003:0000320F:0000221C",
-                                 KeyboardInterfaceDescriptor(), "hidraw1");
+                                 sim::KeyboardInterfaceDescriptor(), "hidraw1");
   fs::remove(broken / "report_descriptor");
   AddHid(usb / "1-3:1.3", "0003:0C76:1630.0003", "0003:00000C76:00001630",
-         HeadsetInterfaceDescriptor(), "hidraw2");
+         sim::HeadsetInterfaceDescriptor(), "hidraw2");
 
   std::vector<HidInterfaceInfo> found;
   ASSERT_TRUE(ListHidrawInterfaces(found, nullptr, root_.string()));

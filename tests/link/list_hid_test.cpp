@@ -11,7 +11,7 @@ using testing::VirtualBusTest;
 
 TEST_F(VirtualBusTest, ListHidPrintsOneLinePerCollection) {
   Add("kbd");
-  Add("hs", 0x1630, 3, HeadsetInterfaceDescriptor(), 0x0C76);
+  Add("hs", 0x1630, 3, sim::HeadsetInterfaceDescriptor(), 0x0C76);
   std::ostringstream out;
   EXPECT_EQ(ListHidCommand(out), 0);
   const std::string b = bus_;
@@ -45,7 +45,7 @@ TEST_F(VirtualBusTest, ListHidNamesWhyAnInterfaceCannotBeOpened) {
   const std::string dead = bus_ + "/dead";
   std::filesystem::create_directory(dead);
   std::ofstream(dead + "/identity") << "vendor=0x320f\nproduct=0x1004\ninterface=1\n";
-  const auto d = HeadsetInterfaceDescriptor();
+  const auto d = sim::HeadsetInterfaceDescriptor();
   std::ofstream(dead + "/report_descriptor", std::ios::binary)
       .write(reinterpret_cast<const char*>(d.data()), static_cast<std::streamsize>(d.size()));
   std::ofstream(dead + "/socket") << "";

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "link/canned_descriptors.h"
 #include "link/hid_interfaces.h"
 #include "link/virtual_bus.h"
+#include "sim/canned_descriptors.h"
 
 namespace tr527::link::testing {
 
@@ -32,7 +32,7 @@ class VirtualBusTest : public ::testing::Test {
   }
 
   VirtualInterface* Add(const std::string& name, uint16_t product = 0x505B, int mi = 1,
-                        std::span<const uint8_t> descriptor = KeyboardInterfaceDescriptor(),
+                        std::span<const uint8_t> descriptor = sim::KeyboardInterfaceDescriptor(),
                         uint16_t vendor = 0x320F) {
     VirtualIdentity id;
     id.vendorId = vendor;

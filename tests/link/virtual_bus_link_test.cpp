@@ -25,7 +25,7 @@ std::array<uint8_t, 64> Frame(uint8_t id, uint8_t b1) {
 
 TEST_F(VirtualBusTest, EnumerationListsOnePathPerCollection) {
   Add("kbd");
-  Add("headset", 0x1630, 3, HeadsetInterfaceDescriptor(), 0x0C76);
+  Add("headset", 0x1630, 3, sim::HeadsetInterfaceDescriptor(), 0x0C76);
   HidDeviceLink link;
   ASSERT_EQ(link.EnumerateInterfaces(), 1);
   std::vector<std::string> paths;
@@ -381,7 +381,7 @@ TEST_F(VirtualBusTest, AccessFollowsTheOpenFlags) {
 }
 
 TEST_F(VirtualBusTest, SendOutputReportGoesToTheDevice) {
-  VirtualInterface* device = Add("hs", 0x1630, 3, HeadsetInterfaceDescriptor(), 0x0C76);
+  VirtualInterface* device = Add("hs", 0x1630, 3, sim::HeadsetInterfaceDescriptor(), 0x0C76);
   HidDeviceLink link;
   ASSERT_EQ(link.Open(Path("hs", "vid_0c76&pid_1630&mi_03"), true, true), 1);
   EXPECT_EQ(link.Caps().outputReportByteLength, 64);

@@ -90,13 +90,13 @@ TEST(FirmwareTest, AcceptsAccessesThatEndExactlyAtTheEnd) {
   const size_t size = fw.Bytes(Memory::kSettings).size();
   const auto write =
       Send(fw, Request(CMD_WRITE_SETTINGS, 2, static_cast<uint16_t>(size - 2), {0xAB, 0xCD}));
-  EXPECT_EQ(write[7], kStatusOk);
+  EXPECT_EQ(write[7], wire::kStatusOk);
   const auto read = Send(fw, Request(CMD_READ_SETTINGS, 2, static_cast<uint16_t>(size - 2)));
-  EXPECT_EQ(read[7], kStatusOk);
+  EXPECT_EQ(read[7], wire::kStatusOk);
   EXPECT_EQ(read[8], 0xAB);
   EXPECT_EQ(read[9], 0xCD);
   const auto power = Send(fw, Request(CMD_READ_POWER, 6, 0));
-  EXPECT_EQ(power[7], kStatusOk);
+  EXPECT_EQ(power[7], wire::kStatusOk);
   EXPECT_EQ(power[8], fw.Bytes(Memory::kPower)[0]);
 }
 
@@ -122,7 +122,7 @@ TEST(FirmwareTest, LightFrameCountsOnlyFramesWhoseChunksAllArrived) {
       if (chunk == skipChunk) continue;
       EXPECT_EQ(Send(fw, Request(CMD_LIGHT_FRAME, static_cast<uint8_t>(n),
                                  static_cast<uint16_t>(at), payload))[7],
-                kStatusOk);
+                wire::kStatusOk);
     }
   };
   sendFrame(10, SIZE_MAX);

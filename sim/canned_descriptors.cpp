@@ -1,6 +1,6 @@
-#include "link/canned_descriptors.h"
+#include "sim/canned_descriptors.h"
 
-namespace tr527::link {
+namespace tr527::sim {
 
 namespace {
 
@@ -47,4 +47,4 @@ constexpr uint8_t kHeadsetInterface[] = {
 std::span<const uint8_t> KeyboardInterfaceDescriptor() { return kKeyboardInterface; }
 std::span<const uint8_t> HeadsetInterfaceDescriptor() { return kHeadsetInterface; }
 
-}  // namespace tr527::link
+}  // namespace tr527::sim

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <span>
 
-namespace tr527::link {
+namespace tr527::sim {
 
 // Vendor interface (USB interface 1) of keyboard, mouse, mousepad and receivers. Four
 // top-level collections:
@@ -26,4 +26,4 @@ inline constexpr uint8_t kConsumerReportId = 3;
 inline constexpr uint8_t kHeadsetConsumerReportId = 1;
 inline constexpr uint8_t kHeadsetLightReportId = 0xFF;
 
-}  // namespace tr527::link
+}  // namespace tr527::sim
