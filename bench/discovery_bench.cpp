@@ -138,4 +138,36 @@ BENCHMARK(BM_LightThreadWakeups)
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
 
+// How soon a resting light thread steps again once its preview comes on screen.
+void BM_LightThreadResume(benchmark::State& state) {
+  for (auto _ : state) {
+    tr527::CQuilletUSBDevice d;
+    d.SetLedCount(170);
+    tr527::LightSetting s;
+    s.SelectItem = 2;
+    s.Speed = 4;
+    d.SetLightSetting(s);
+    d.SetPageVisible(false);
+    d.CommandChannel().SetOpen(true);
+    d.StartLightThread();
+    std::vector<double> us;
+    for (int i = 0; i < 50; ++i) {
+      d.SetPageVisible(false);
+      std::this_thread::sleep_for(20ms);
+      const uint64_t before = d.EffectSteps();
+      const auto shown = std::chrono::steady_clock::now();
+      d.SetPageVisible(true);
+      while (d.EffectSteps() == before) std::this_thread::yield();
+      us.push_back(
+          std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - shown)
+              .count());
+    }
+    d.StopWorkers();
+    std::sort(us.begin(), us.end());
+    state.counters["resume_median_us"] = us[us.size() / 2];
+    state.counters["resume_max_us"] = us.back();
+  }
+}
+BENCHMARK(BM_LightThreadResume)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 }  // namespace
