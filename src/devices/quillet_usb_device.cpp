@@ -355,8 +355,10 @@ void CQuilletUSBDevice::LightLoop(std::stop_token stop) {
   while (!stop.stop_requested()) {
     lightWakeups_.fetch_add(1, std::memory_order_relaxed);
     if (!commandChannel_.IsOpen() || commandChannel_.SyncLightingMember()) {
-      // Idle while closed; the synchronised-lighting thread drives a member's LEDs.
-      if (!lightWait_.WaitFor(stop, std::chrono::milliseconds(kParkedWaitMs))) break;
+      // Idle while closed; the synchronised-lighting thread drives a member's LEDs, and a
+      // device that leaves it takes up its own effect within kIdleWaitMs.
+      const int waitMs = commandChannel_.IsOpen() ? kIdleWaitMs : kParkedWaitMs;
+      if (!lightWait_.WaitFor(stop, std::chrono::milliseconds(waitMs))) break;
       lastPassValid_ = false;
       continue;
     }

@@ -45,8 +45,8 @@ inline constexpr int kLightTickMs = 2;
 inline constexpr int kLightMinWaitTicks = 4;
 inline constexpr int kLightMaxCatchUp = 8;
 inline constexpr int kIdleWaitMs = 100;
-// While its channel is closed or synchronised lighting drives its LEDs, the light thread
-// looks again this often: those flags live in the channel, which wakes nobody.
+// While its channel is closed the light thread looks again this often (the channel wakes
+// nobody; a reopened channel restarts the thread through StartDevice anyway).
 inline constexpr int kParkedWaitMs = 1000;
 
 class CQuilletUSBDevice {

@@ -24,6 +24,7 @@ struct GateRow {
   bool steps;
   // How the test turns a resting thread back on: 'p' preview, 'v' page, 's' streaming.
   char resume;
+  bool closed = false;  // the command channel is closed (device gone)
 };
 
 const GateRow kRows[] = {
@@ -35,6 +36,7 @@ const GateRow kRows[] = {
     {"keyboard mode 30 unseen", true, 30, 0, false, 1, true, 0},
     {"keyboard mode 28, window not active", true, 28, 0, true, 1, false, 'p'},
     {"keyboard mode 29, light control off", true, 29, 1, true, 0, false, 0},
+    {"channel closed", false, 2, 1, true, 1, false, 0, true},
 };
 
 std::unique_ptr<CQuilletUSBDevice> MakeGated(const GateRow& row) {
@@ -52,7 +54,7 @@ std::unique_ptr<CQuilletUSBDevice> MakeGated(const GateRow& row) {
   d->SetPreviewEnabled(row.preview);
   d->SetPageVisible(row.page);
   if (!row.streaming) d->SetStreamingEnabled(0);
-  d->CommandChannel().SetOpen(true);
+  d->CommandChannel().SetOpen(!row.closed);
   return d;
 }
 
