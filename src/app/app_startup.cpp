@@ -130,7 +130,7 @@ int RunApplication(int argc, char** argv, const CommandLine& cl) {
                      &CMainWnd::OnGameEvent);
     QObject::connect(&messages, &ExternalMessages::bandLevelsRequested, &window,
                      [&window](const QList<int>& levels) {
-                       if (window.Devices()) window.Devices()->FeedBandLevels(levels.data(), 6);
+                       if (window.Hub()) window.Hub()->FeedBandLevels(levels.data(), 6);
                      });
     if (!screenshot) messages.Register();
 

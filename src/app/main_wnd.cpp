@@ -17,6 +17,7 @@
 #include "base/debug_channel.h"
 #include "base/environment_paths.h"
 #include "devices/connection_manager.h"
+#include "devices/device_hub_impl.h"
 #include "devices/device_scanner.h"
 #include "devices/sync_lighting_thread.h"
 #include "ui/font_set.h"
@@ -48,7 +49,8 @@ void CMainWnd::StartDevices() {
   manager_ = std::make_unique<ConnectionManager>(bar_.get(), [this](std::function<void()> fn) {
     QMetaObject::invokeMethod(this, std::move(fn), Qt::QueuedConnection);
   });
-  hub_ = manager_.get();
+  devicesHub_ = std::make_unique<DeviceHubImpl>(*manager_);
+  hub_ = devicesHub_.get();
   manager_->CreateDevices();
 
   DeviceScanner::Callbacks callbacks;
@@ -60,8 +62,9 @@ void CMainWnd::StartDevices() {
         this,
         [this, arrived, slot, done] {
           if (arrived) {
-            done->set_value(OnSlotArrived(slot) ? SlotEventResult::kHandled
-                                                : SlotEventResult::kRetryLater);
+            OnSlotArrived(slot, [done](bool opened) {
+              done->set_value(opened ? SlotEventResult::kHandled : SlotEventResult::kRetryLater);
+            });
           } else {
             OnSlotRemoved(slot);
             done->set_value(SlotEventResult::kHandled);
@@ -102,7 +105,9 @@ void CMainWnd::Shutdown() {
   if (scanner_) scanner_->Stop();
   if (sync_) sync_->Stop();
   if (bar_) bar_->Shutdown();
-  if (hub_ == manager_.get()) hub_ = nullptr;
+  if (devicesHub_ && hub_ == devicesHub_.get()) hub_ = nullptr;
+  devicesHub_.reset();
+  // Bounded: the links' waits are cancelled before any worker is joined.
   manager_.reset();
   scanner_.reset();
   sync_.reset();
@@ -333,15 +338,19 @@ void CMainWnd::OnGameEvent(const QString& name, int variant, int lightMode) {
   if (hub_->ApplyTemporaryLightMode(lightMode)) SetTimer(this, kTimerGameLight, 5000);
 }
 
-bool CMainWnd::OnSlotArrived(int slot) {
-  if (!accepting_) {
-    heldSlotEvents_.append({true, slot});
-    return true;
+void CMainWnd::OnSlotArrived(int slot, std::function<void(bool opened)> done) {
+  if (!accepting_ || !hub_) {
+    if (!accepting_) heldSlotEvents_.append({true, slot});
+    if (done) done(true);
+    return;
   }
   DebugPrintf("device arrived: slot %d", slot);
-  const bool handled = !hub_ || hub_->OnDeviceArrived(slot);
+  // The link opens on the devices' link worker; the hint follows when it has.
+  hub_->OnDeviceArrived(slot, [this, done = std::move(done)](bool opened) {
+    UpdateNoDeviceHint();
+    if (done) done(opened);
+  });
   UpdateNoDeviceHint();
-  return handled;
 }
 
 void CMainWnd::OnSlotRemoved(int slot) {

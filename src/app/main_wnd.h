@@ -7,6 +7,7 @@
 #include <QPair>
 #include <QPointer>
 #include <atomic>
+#include <functional>
 #include <memory>
 
 #include "app/language_controller.h"
@@ -22,6 +23,7 @@ namespace tr527 {
 
 class ConnectionManager;
 class DeviceBar;
+class DeviceHubImpl;
 class DeviceScanner;
 class SyncLightingThread;
 
@@ -66,9 +68,9 @@ class CMainWnd : public ui::SkinWindow {
   void OnMenuCommand(const QString& command);
   void OnTimer(int id);
 
-  // Device slots from the scan; while suspended they wait for the resume.
-  // False when the device's command link could not be opened (the scan retries later).
-  bool OnSlotArrived(int slot);
+  // Device slots from the scan; while suspended they wait for the resume. `done` hears
+  // whether the device's command link could be opened (false: the scan retries later).
+  void OnSlotArrived(int slot, std::function<void(bool opened)> done = {});
   void OnSlotRemoved(int slot);
   void OnSuspend();
   void OnResume();
@@ -78,6 +80,8 @@ class CMainWnd : public ui::SkinWindow {
   bool TrayAvailable() const;
   void CloseChildWindows();
   ConnectionManager* Devices() const { return manager_.get(); }
+  // The devices as a whole (nullptr before they start and after Shutdown).
+  DeviceHub* Hub() const { return hub_; }
   // The device pages are on screen: the window is shown and not minimised.
   bool PagesShown() const { return pagesShown_; }
   // Hides the window, stops and joins every worker, then lets the devices go.
@@ -122,6 +126,7 @@ class CMainWnd : public ui::SkinWindow {
   bool withDevices_ = false;
   std::unique_ptr<DeviceBar> bar_;
   std::unique_ptr<ConnectionManager> manager_;
+  std::unique_ptr<DeviceHubImpl> devicesHub_;
   std::unique_ptr<DeviceScanner> scanner_;
   std::unique_ptr<SyncLightingThread> sync_;
   std::atomic<bool> scanStopping_{false};

@@ -2,7 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
-#include <thread>
+#include <utility>
 
 #include "base/debug_channel.h"
 
@@ -24,16 +24,28 @@ std::unique_ptr<CQuilletFamilyDevice> MakeDevice(uint16_t kind) {
   }
 }
 
-// How many light modes each family has (positions in its default light list).
-int ModeCountOf(int kind) {
-  switch (kind) {
-    case kKindKeyboard:
-      return 31;
-    case kKindMouse:
-      return 11;
-    default:
-      return 9;
+// The row whose device object serves `slot`: a command row itself, or the cable row of a
+// receiver; for a notification row, the command row of the same device.
+DeviceSlot IdentityRow(int slot) {
+  const SlotTable catalogue = DeviceCatalogue();
+  const DeviceSlot& row = catalogue[static_cast<size_t>(slot)];
+  if (row.role == kRoleCommand) {
+    return (IsReceiverKind(row.kind) && row.hasPartner) ? catalogue[row.partnerIndex] : row;
   }
+  for (const DeviceSlot& c : catalogue) {
+    if (c.vendorId == row.vendorId && c.productId == row.productId && c.kind == row.kind &&
+        c.role == kRoleCommand) {
+      return (IsReceiverKind(c.kind) && c.hasPartner) ? catalogue[c.partnerIndex] : c;
+    }
+  }
+  return row;
+}
+
+// Closing ends a transfer that waits for a reply, so the I/O lock is free soon after.
+void CloseCommandLinks(link::CommandChannel& ch) {
+  ch.SetOpen(false);
+  ch.WiredLink().Close();
+  ch.WirelessLink().Close();
 }
 
 }  // namespace
@@ -41,12 +53,23 @@ int ModeCountOf(int kind) {
 ConnectionManager::ConnectionManager(DeviceBarView* view, UiPoster postToUi)
     : view_(view), postToUi_(std::move(postToUi)), slots_(DeviceCatalogue()) {
   if (!postToUi_) postToUi_ = [](std::function<void()> fn) { fn(); };
+  commandRows_.fill({-1, -1});
 }
 
-ConnectionManager::~ConnectionManager() {
-  linkWorker_.Drain();
+ConnectionManager::~ConnectionManager() { Shutdown(); }
+
+void ConnectionManager::Shutdown() {
+  linkStop_.request_stop();  // ends the receiver polls and makes queued passes return
+  for (auto& d : devices_)
+    if (d) CloseCommandLinks(d->CommandChannel());
+  linkWorker_.reset();
+  lifetime_.End();
   for (auto& d : devices_)
     if (d) d->StopWorkers();
+}
+
+void ConnectionManager::WaitForLinkWork() {
+  if (linkWorker_) linkWorker_->Drain();
 }
 
 void ConnectionManager::CreateDevices() {
@@ -66,10 +89,12 @@ void ConnectionManager::CreateDevices() {
     device->SetBatteryPowered(def.batteryPowered);
     device->SetProfileId("");
     device->SetDeviceFolder(def.folderName);
-    for (const DeviceSlot& row : catalogue) {
+    for (size_t r = 0; r < catalogue.size(); ++r) {
+      const DeviceSlot& row = catalogue[r];
       if (row.vendorId == def.vendorId && row.productId == def.productId && row.kind == def.kind &&
           row.role == kRoleCommand) {
         device->SetCatalogueRecord(row);
+        commandRows_[i] = {static_cast<int>(r), row.hasPartner ? row.partnerIndex : -1};
         break;
       }
     }
@@ -90,30 +115,11 @@ DeviceSlot ConnectionManager::SlotCopy(int slot) const {
   return slots_[static_cast<size_t>(slot)];
 }
 
-DeviceSlot ConnectionManager::IdentityRow(int slot) const {
-  const SlotTable catalogue = DeviceCatalogue();
-  const DeviceSlot& row = catalogue[static_cast<size_t>(slot)];
-  if (row.role == kRoleCommand) {
-    return (IsReceiverKind(row.kind) && row.hasPartner) ? catalogue[row.partnerIndex] : row;
-  }
-  for (const DeviceSlot& c : catalogue) {
-    if (c.vendorId == row.vendorId && c.productId == row.productId && c.kind == row.kind &&
-        c.role == kRoleCommand) {
-      return (IsReceiverKind(c.kind) && c.hasPartner) ? catalogue[c.partnerIndex] : c;
-    }
-  }
-  return row;
-}
-
-CQuilletFamilyDevice* ConnectionManager::DeviceFor(const DeviceSlot& identity) {
-  for (auto& d : devices_)
-    if (d && d->GetCatalogueRecord().SameIdentity(identity)) return d.get();
-  return nullptr;
-}
-
-int ConnectionManager::EntryOf(const CQuilletUSBDevice& device) const {
+int ConnectionManager::DeviceIndexOf(int slot) const {
+  const DeviceSlot identity = IdentityRow(slot);
   for (size_t i = 0; i < devices_.size(); ++i)
-    if (devices_[i].get() == &device) return static_cast<int>(i);
+    if (devices_[i] && devices_[i]->GetCatalogueRecord().SameIdentity(identity))
+      return static_cast<int>(i);
   return -1;
 }
 
@@ -130,169 +136,189 @@ bool ConnectionManager::AnyDeviceVisible() const {
 
 // --- Arrival and removal ------------------------------------------------------------------------
 
-bool ConnectionManager::OnDeviceArrived(int slot) {
-  if (slot < 0 || slot >= static_cast<int>(kCatalogueSize)) return true;
-  const DeviceSlot identity = IdentityRow(slot);
-  if (!DeviceFor(identity)) CreateDevices();
-  const DeviceSlot row = SlotCopy(slot);
-  return row.role == kRoleCommand ? ConnectCommandRow(slot) : ConnectNotifyRow(slot);
-}
-
-bool ConnectionManager::ConnectCommandRow(int slot) {
-  const DeviceSlot row = SlotCopy(slot);
-  if (row.hasPartner) {
-    const DeviceSlot partner = SlotCopy(row.partnerIndex);
-    if (partner.connected && !partner.path.empty() && partner.hasPartner &&
-        partner.partnerIndex == slot) {
-      // Already connected through the other link: the cable takes over, the receiver waits.
-      if (!IsReceiverKind(row.kind)) SwitchLink(slot);
-      return true;
-    }
+void ConnectionManager::OnDeviceArrived(int slot, ArrivalDone done) {
+  if (slot < 0 || slot >= static_cast<int>(kCatalogueSize) || !linkWorker_) {
+    if (done) done(true);
+    return;
   }
-  const DeviceSlot identity = IdentityRow(slot);
-  CQuilletFamilyDevice* device = DeviceFor(identity);
-  if (!device || device->CommandChannel().IsOpen()) return true;
-  link::CommandChannel& ch = device->CommandChannel();
-  const bool receiver = IsReceiverKind(row.kind);
-  bool opened = false;
-  std::string reason;
-  {
-    std::lock_guard lock(ch.IoLock());
-    link::HidDeviceLink& l = receiver ? ch.WirelessLink() : ch.WiredLink();
-    errno = 0;
-    opened = l.Open(row.path, true, true);
-    if (!opened) reason = errno ? std::strerror(errno) : "the interface could not be described";
-    if (opened) {
-      ch.SetOpen(true);
-      if (row.kind != kKindMousePad && row.kind != kKindHeadset)
-        ch.SetWirelessMode(receiver ? 2 : 1);
-      device->SetCatalogueRecord(identity);
-    }
+  if (DeviceIndexOf(slot) < 0) CreateDevices();
+  const int index = DeviceIndexOf(slot);
+  if (index < 0 || DeviceCatalogue()[static_cast<size_t>(slot)].role != kRoleCommand) {
+    if (index >= 0) ConnectNotifyRow(slot);
+    if (done) done(true);
+    return;
   }
-  if (!opened) {
-    ReportOpenFailure(slot, reason);
-    return false;
-  }
-  ForgetOpenFailure(slot);
-  const int entry = EntryOf(*device);
-  if (!receiver) ShowDeviceEntry(entry, true, !AnyDeviceVisible());
-  if (DeviceBarEntry* e = entries_[static_cast<size_t>(entry)]) e->ArmTimer(1001, 500);
-  return true;
+  QueueLinkPass(static_cast<size_t>(index), slot, std::move(done));
 }
 
-void ConnectionManager::ReportOpenFailure(int slot, const std::string& reason) {
-  const auto it = reportedFailures_.find(slot);
-  if (it != reportedFailures_.end() && it->second == reason) return;
-  reportedFailures_[slot] = reason;
-  const std::string detail = "cannot open " + SlotCopy(slot).path + ": " + reason;
-  DebugOutput(detail + ". Install the udev rule (70-tr527.rules) and replug the device.");
-  if (view_) view_->ReportProblem(detail);
-}
-
-void ConnectionManager::ForgetOpenFailure(int slot) {
-  if (reportedFailures_.erase(slot) && reportedFailures_.empty() && view_) view_->ClearProblem();
-}
-
-bool ConnectionManager::ConnectNotifyRow(int slot) {
+void ConnectionManager::ConnectNotifyRow(int slot) {
   const DeviceSlot row = SlotCopy(slot);
-  CQuilletFamilyDevice* device = DeviceFor(IdentityRow(slot));
-  if (!device) return true;
-  if (!device->ConnectNotifyLink(row.path, row.kind))
+  CQuilletFamilyDevice* device = Device(static_cast<size_t>(DeviceIndexOf(slot)));
+  if (device && !device->ConnectNotifyLink(row.path, row.kind))
     DebugPrintf("notification link %s cannot be opened", row.path.c_str());
-  return true;
 }
 
 void ConnectionManager::OnDeviceRemoved(int slot) {
-  if (slot < 0 || slot >= static_cast<int>(kCatalogueSize)) return;
+  if (slot < 0 || slot >= static_cast<int>(kCatalogueSize) || !linkWorker_) return;
   const DeviceSlot catalogueRow = DeviceCatalogue()[static_cast<size_t>(slot)];
-  CQuilletFamilyDevice* device = DeviceFor(IdentityRow(slot));
+  const int index = DeviceIndexOf(slot);
+  CQuilletFamilyDevice* device = Device(static_cast<size_t>(index));
+  if (!device) return;
   if (catalogueRow.role == kRoleNotify) {
-    if (device && device->NotifyLinkOpen(catalogueRow.kind))
-      device->DisconnectNotifyLink(catalogueRow.kind);
+    if (device->NotifyLinkOpen(catalogueRow.kind)) device->DisconnectNotifyLink(catalogueRow.kind);
     return;
   }
   ForgetOpenFailure(slot);
   const int family = WiredKindOf(catalogueRow.kind);
   if (family == kKindKeyboard) DebugOutput("键盘设备丢失");
   if (family == kKindMouse) DebugOutput("鼠标设备丢失");
-  if (catalogueRow.hasPartner) {
-    const DeviceSlot partner = SlotCopy(catalogueRow.partnerIndex);
-    if (partner.connected && !partner.path.empty() && partner.partnerIndex == slot) {
-      if (!IsReceiverKind(catalogueRow.kind)) SwitchLink(slot);
-      return;
-    }
-  }
-  if (!device) return;
-  link::CommandChannel& ch = device->CommandChannel();
-  {
-    std::lock_guard lock(ch.IoLock());
-    ch.SetOpen(false);
-    ch.WiredLink().Close();
-    ch.WirelessLink().Close();
-  }
-  HideDeviceEntry(EntryOf(*device));
+  QueueLinkPass(static_cast<size_t>(index), -1, nullptr);
 }
 
-// --- Cable and receiver ------------------------------------------------------------------------
+// --- Link passes ---------------------------------------------------------------------------------
 
-void ConnectionManager::SwitchLink(int slot) {
-  const DeviceSlot row = SlotCopy(slot);
-  CQuilletFamilyDevice* device = DeviceFor(IdentityRow(slot));
-  if (!device || !row.hasPartner) return;
-  const DeviceSlot partner = SlotCopy(row.partnerIndex);
-  const bool wasWireless = device->CommandChannel().IsWireless();
-  const std::string target = wasWireless ? row.path : partner.path;
-  const int entry = EntryOf(*device);
-  // Polling the receiver takes up to 26 × 50 ms: never on the UI thread.
-  linkWorker_.Post([this, device, target, wasWireless, entry] {
-    link::CommandChannel& ch = device->CommandChannel();
-    bool opened;
-    {
-      std::lock_guard lock(ch.IoLock());
-      ch.SetOpen(false);
-      if (wasWireless) {
-        ch.WirelessLink().Close();
-        opened = ch.WiredLink().Open(target, true, true);
-      } else {
-        ch.WiredLink().Close();
-        opened = ch.WirelessLink().Open(target, true, true);
-      }
-      if (opened) {
-        ch.SetOpen(true);
-        ch.SetWirelessMode(wasWireless ? 1 : 2);
-      }
+void ConnectionManager::QueueLinkPass(size_t index, int slot, ArrivalDone done) {
+  std::lock_guard lock(pendingLock_);
+  Pending& p = pending_[index];
+  if (done) p.arrivals.emplace_back(slot, std::move(done));
+  if (p.queued) return;
+  p.queued = true;
+  linkWorker_->Post([this, index, stop = linkStop_.get_token()] { LinkPass(index, stop); });
+}
+
+ConnectionManager::Target ConnectionManager::WantedLink(size_t index) const {
+  const auto [cableRow, receiverRow] = commandRows_[index];
+  std::lock_guard lock(slotsLock_);
+  // The cable has priority; the receiver serves while the cable is out.
+  for (const auto& [row, link] :
+       {std::pair{cableRow, Link::kWired}, std::pair{receiverRow, Link::kWireless}}) {
+    if (row < 0) continue;
+    const DeviceSlot& s = slots_[static_cast<size_t>(row)];
+    if (s.connected && !s.path.empty()) return {link, s.path, row};
+  }
+  return {};
+}
+
+ConnectionManager::Target ConnectionManager::CurrentLink(CQuilletFamilyDevice& device) const {
+  link::CommandChannel& ch = device.CommandChannel();
+  if (!ch.IsOpen()) return {};
+  return ch.IsWireless() ? Target{Link::kWireless, ch.WirelessLink().Path()}
+                         : Target{Link::kWired, ch.WiredLink().Path()};
+}
+
+void ConnectionManager::LinkPass(size_t index, std::stop_token stop) {
+  std::vector<std::pair<int, ArrivalDone>> arrivals;
+  {
+    std::lock_guard lock(pendingLock_);
+    arrivals = std::exchange(pending_[index].arrivals, {});
+    pending_[index].queued = false;
+  }
+  if (stop.stop_requested()) return;
+  CQuilletFamilyDevice& device = *devices_[index];
+  link::CommandChannel& ch = device.CommandChannel();
+  // Decided now, from the slots as they are: events that came meanwhile are all seen.
+  const Target want = WantedLink(index);
+  const Target have = CurrentLink(device);
+  if (want == have) {
+    FinishPass(-1, std::move(arrivals), nullptr);
+    return;
+  }
+  CloseCommandLinks(ch);
+  if (want.link == Link::kNone) {
+    FinishPass(-1, std::move(arrivals),
+               [this, index] { HideDeviceEntry(static_cast<int>(index)); });
+    return;
+  }
+  const bool wireless = want.link == Link::kWireless;
+  const bool twoLinks = commandRows_[index].second >= 0;
+  bool opened;
+  std::string reason;
+  {
+    std::lock_guard lock(ch.IoLock());
+    if (stop.stop_requested()) return;
+    link::HidDeviceLink& l = wireless ? ch.WirelessLink() : ch.WiredLink();
+    errno = 0;
+    opened = l.Open(want.path, true, true);
+    if (!opened) reason = errno ? std::strerror(errno) : "the interface could not be described";
+    if (opened) {
+      ch.SetOpen(true);
+      if (twoLinks) ch.SetWirelessMode(wireless ? 2 : 1);
     }
-    if (!opened) {
-      DebugPrintf("switching to %s failed", target.c_str());
-      return;
+  }
+  if (!opened) {
+    DebugPrintf("cannot open %s", want.path.c_str());
+    FinishPass(want.slot, std::move(arrivals),
+               [this, index, path = want.path, slot = want.slot, reason] {
+                 ReportOpenFailure(path, slot, reason);
+                 HideDeviceEntry(static_cast<int>(index));
+               });
+    return;
+  }
+  DeviceBarEntry* entry = entries_[index];
+  const bool battery = device.GetBatteryPowered() != 0;
+  if (have.link == Link::kNone || have.link == want.link) {
+    // A device that was not connected: the cable (or only) link shows its entry at once,
+    // the receiver once the device answers (timer 1001).
+    FinishPass(-1, std::move(arrivals), [this, index, wireless, slot = want.slot, entry] {
+      ForgetOpenFailure(slot);
+      if (!wireless) ShowDeviceEntry(static_cast<int>(index), true, !AnyDeviceVisible());
+      if (entry) entry->ArmTimer(1001, 500);
+    });
+  } else if (wireless) {
+    if (battery) {
+      WaitForReceiver(device, stop);
+      device.PostIo([d = &device] { d->PollPower(); });
     }
-    if (!wasWireless) {
-      if (device->GetBatteryPowered()) {
-        bool online = false;
-        for (int i = 0; i < wirelessPolls && !online; ++i) {
-          online = ch.QueryWireless();
-          if (!online) {
-            DebugOutput("获取2.4G模式失败");
-            std::this_thread::sleep_for(std::chrono::milliseconds(wirelessPollPauseMs));
-          }
-        }
-        DebugOutput("获取2");
-        device->PollPower();
-      }
-      ch.ConfigBegin();
-      postToUi_([this, entry] {
-        if (DeviceBarEntry* e = entries_[static_cast<size_t>(entry)]) e->ArmTimer(1001, 2000);
-        if (view_) view_->CloseChildWindows();
-      });
-    } else {
-      postToUi_([this, entry] {
-        if (DeviceBarEntry* e = entries_[static_cast<size_t>(entry)]) e->ArmTimer(1001, 500);
-        ShowHideEntry(entry, 1);
-        if (view_) view_->CloseChildWindows();
-      });
-      if (device->GetBatteryPowered()) device->PollPower();
+    if (entry) device.PostIo([d = &device] { d->CommandChannel().ConfigBegin(); });
+    FinishPass(-1, std::move(arrivals), [this, entry] {
+      if (entry) entry->ArmTimer(1001, 2000);
+      if (view_) view_->CloseChildWindows();
+    });
+  } else {
+    FinishPass(-1, std::move(arrivals), [this, index, entry] {
+      if (entry) entry->ArmTimer(1001, 500);
+      ShowHideEntry(static_cast<int>(index), 1);
+      if (view_) view_->CloseChildWindows();
+    });
+    if (battery) device.PostIo([d = &device] { d->PollPower(); });
+  }
+}
+
+bool ConnectionManager::WaitForReceiver(CQuilletFamilyDevice& device, std::stop_token stop) {
+  bool online = false;
+  for (int i = 0; i < wirelessPolls && !online && !stop.stop_requested(); ++i) {
+    online = device.CommandChannel().QueryWireless();
+    if (!online) {
+      DebugOutput("获取2.4G模式失败");
+      if (!linkWait_.WaitFor(stop, std::chrono::milliseconds(wirelessPollPauseMs))) break;
     }
-  });
+  }
+  DebugOutput("获取2");
+  return online;
+}
+
+void ConnectionManager::FinishPass(int failedSlot,
+                                   std::vector<std::pair<int, ArrivalDone>> arrivals,
+                                   std::function<void()> ui) {
+  if (!ui && arrivals.empty()) return;
+  postToUi_(lifetime_.Guard([ui = std::move(ui), arrivals = std::move(arrivals), failedSlot] {
+    if (ui) ui();
+    for (const auto& [slot, done] : arrivals) done(slot != failedSlot);
+  }));
+}
+
+void ConnectionManager::ReportOpenFailure(const std::string& path, int slot,
+                                          const std::string& reason) {
+  const auto it = reportedFailures_.find(slot);
+  if (it != reportedFailures_.end() && it->second == reason) return;
+  reportedFailures_[slot] = reason;
+  const std::string detail = "cannot open " + path + ": " + reason;
+  DebugOutput(detail + ". Install the udev rule (70-tr527.rules) and replug the device.");
+  if (view_) view_->ReportProblem(detail);
+}
+
+void ConnectionManager::ForgetOpenFailure(int slot) {
+  if (reportedFailures_.erase(slot) && reportedFailures_.empty() && view_) view_->ClearProblem();
 }
 
 // --- Device bar ------------------------------------------------------------------------------
@@ -346,54 +372,6 @@ void ConnectionManager::UpdateHint() {
   for (bool v : visible_) count += v ? 1 : 0;
   view_->ShowNoDeviceHint(count == 0);
   view_->SetSeveralVisible(count > 1);
-}
-
-// --- Every device ------------------------------------------------------------------------------
-
-void ConnectionManager::SetStreamingEnabled(bool on) {
-  for (auto& d : devices_)
-    if (d && d->GetKind() != kKindHeadset) d->SetStreamingEnabled(on);
-}
-
-void ConnectionManager::SetPreviewEnabled(bool on) {
-  for (auto& d : devices_)
-    if (d && d->GetKind() != kKindHeadset) d->SetPreviewEnabled(on);
-}
-
-void ConnectionManager::SetPowerPollPaused(bool paused) {
-  for (auto& d : devices_)
-    if (d && (d->GetKind() == kKindMouse || d->GetKind() == kKindKeyboard))
-      d->SetPowerPollSuspended(paused ? 1 : 0);
-}
-
-void ConnectionManager::ShowFunctionPage(int page) {
-  if (CQuilletFamilyDevice* d = Device(static_cast<size_t>(current_))) d->ShowFunctionPage(page);
-}
-
-bool ConnectionManager::ApplyTemporaryLightMode(int mode) {
-  CQuilletFamilyDevice* d = Device(static_cast<size_t>(current_));
-  if (!d || mode < 0 || mode >= ModeCountOf(d->GetKind())) return false;
-  d->CommandChannel().SetSyncLightingMember(false);
-  LightSetting s = d->GetLightSetting();
-  if (gameDevice_ != current_) {
-    RestoreOwnLightMode();
-    gameSaved_ = s;
-    gameDevice_ = current_;
-  }
-  s.SelectItem = static_cast<uint8_t>(mode);
-  d->SetLightSetting(s);
-  return true;
-}
-
-void ConnectionManager::RestoreOwnLightMode() {
-  CQuilletFamilyDevice* d = gameDevice_ >= 0 ? Device(static_cast<size_t>(gameDevice_)) : nullptr;
-  gameDevice_ = -1;
-  if (d) d->SetLightSetting(gameSaved_);
-}
-
-void ConnectionManager::FeedBandLevels(const int* levels, int count) {
-  for (auto& d : devices_)
-    if (d && d->GetKind() == kKindKeyboard) d->FeedBandLevels(levels, count);
 }
 
 }  // namespace tr527

@@ -1,7 +1,9 @@
 #pragma once
-// What the main window asks of the device objects as a whole (the connection manager
-// implements it): flags for every device, the current device's page and lighting, and
+// What the main window asks of the device objects as a whole (DeviceHubImpl implements
+// it): flags for every device, the current device's page and lighting, and
 // the arrival and removal of catalogue slots.
+
+#include <functional>
 
 namespace tr527 {
 
@@ -26,9 +28,10 @@ class DeviceHub {
 
   virtual bool AnyDeviceVisible() const = 0;
 
-  // Slot index of the catalogue. Arrival answers false when the device's command link
-  // could not be opened (the scan frees the slot and tries again later).
-  virtual bool OnDeviceArrived(int slot) = 0;
+  // Slot index of the catalogue. Arrival tells `done` later, on the UI thread, false when
+  // the device's command link could not be opened (the scan frees the slot and tries
+  // again later). `done` is not called when the devices shut down first.
+  virtual void OnDeviceArrived(int slot, std::function<void(bool opened)> done) = 0;
   virtual void OnDeviceRemoved(int slot) = 0;
 };
 

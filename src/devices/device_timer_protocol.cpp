@@ -4,23 +4,17 @@ namespace tr527 {
 
 DeviceTimerProtocol::DeviceTimerProtocol(CQuilletUSBDevice& device, DeviceBarEntry& timers,
                                          int entryIndex, UiPoster postToUi)
-    : device_(device),
-      timers_(timers),
-      entry_(entryIndex),
-      postToUi_(std::move(postToUi)),
-      alive_(std::make_shared<bool>(true)) {
+    : device_(device), timers_(timers), entry_(entryIndex), postToUi_(std::move(postToUi)) {
   if (!postToUi_) postToUi_ = [](std::function<void()> fn) { fn(); };
   // Any thread may make the device want frames again; the timer is armed on the UI thread.
-  device_.SetFrameDemandListener([this, post = postToUi_, alive = alive_] {
-    post([this, alive] {
-      if (*alive) StartFrameTimer(0);
-    });
+  device_.SetFrameDemandListener([this, post = postToUi_, token = lifetime_.GetToken()] {
+    post(token.Guard([this] { StartFrameTimer(0); }));
   });
 }
 
 DeviceTimerProtocol::~DeviceTimerProtocol() {
   device_.SetFrameDemandListener(nullptr);
-  *alive_ = false;
+  lifetime_.End();
 }
 
 void DeviceTimerProtocol::StartFrameTimer(int delayMs) {
@@ -30,15 +24,16 @@ void DeviceTimerProtocol::StartFrameTimer(int delayMs) {
 }
 
 void DeviceTimerProtocol::IoThenUi(std::function<bool(CQuilletUSBDevice&)> io,
-                                   std::function<void(bool)> ui) {
+                                   std::function<void(bool)> ui,
+                                   std::shared_ptr<std::atomic<bool>> inFlight) {
+  if (inFlight && inFlight->exchange(true)) return;  // the previous one has not ended
   // The worker task holds no pointer to this protocol: only the device (which outlives its
-  // worker) and copies of the poster and the liveness flag.
-  device_.PostIo([device = &device_, post = postToUi_, alive = alive_, io = std::move(io),
-                  ui = std::move(ui)] {
+  // worker) and copies of the poster, the flag and the guarded answer.
+  device_.PostIo([device = &device_, post = postToUi_, token = lifetime_.GetToken(),
+                  io = std::move(io), ui = std::move(ui), inFlight] {
     const bool answer = io(*device);
-    post([alive, ui, answer] {
-      if (*alive) ui(answer);
-    });
+    if (inFlight) inFlight->store(false);
+    post(token.Guard([ui, answer] { ui(answer); }));
   });
 }
 
@@ -78,7 +73,14 @@ void DeviceTimerProtocol::OnTimer(int id) {
       break;
     case kTimerPower:
       if (!device_.GetBatteryPowered()) break;
-      if (!device_.GetPowerPollSuspended()) device_.PostIo([d = &device_] { d->PollPower(); });
+      if (!device_.GetPowerPollSuspended()) {
+        IoThenUi(
+            [](CQuilletUSBDevice& d) {
+              d.PollPower();
+              return true;
+            },
+            [](bool) {}, powerInFlight_);
+      }
       timers_.ArmTimer(kTimerPower, 5000);
       break;
     case kTimerWireless:
@@ -91,7 +93,8 @@ void DeviceTimerProtocol::OnTimer(int id) {
           },
           [this, owner](bool online) {
             if (owner) owner->ShowHideEntry(entry_, online ? 1 : 0);
-          });
+          },
+          onlineInFlight_);
       timers_.ArmTimer(kTimerWireless, 3000);
       break;
     default:
@@ -100,19 +103,14 @@ void DeviceTimerProtocol::OnTimer(int id) {
 }
 
 void DeviceTimerProtocol::StartUse() {
-  IoThenUi(
-      [](CQuilletUSBDevice& d) {
-        d.StartDevice();
-        return true;
-      },
-      [this](bool) {
-        link::CommandChannel& ch = device_.CommandChannel();
-        started_ = true;
-        frameTimerArmed_ = false;
-        StartFrameTimer(5);
-        if (device_.GetBatteryPowered() && ch.IsOpen()) timers_.ArmTimer(kTimerPower, 50);
-        if (ch.IsWireless()) timers_.ArmTimer(kTimerWireless, 2000);
-      });
+  device_.StartDevice(lifetime_.Guard([this] {
+    link::CommandChannel& ch = device_.CommandChannel();
+    started_ = true;
+    frameTimerArmed_ = false;
+    StartFrameTimer(5);
+    if (device_.GetBatteryPowered() && ch.IsOpen()) timers_.ArmTimer(kTimerPower, 50);
+    if (ch.IsWireless()) timers_.ArmTimer(kTimerWireless, 2000);
+  }));
 }
 
 }  // namespace tr527

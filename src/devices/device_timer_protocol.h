@@ -9,7 +9,10 @@
 //   1007 wireless online check every 3000 ms
 // Everything that talks to the device runs on the device's I/O worker (PostIo); results
 // come back to the UI thread through the poster, and only while the protocol exists.
+// A silent device makes each task wait its time-outs: the periodic timers keep at most
+// one task of their kind queued or running, so the queue cannot grow.
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -40,15 +43,20 @@ class DeviceTimerProtocol {
   // Arms the frame timer unless it runs already or the device is not started.
   void StartFrameTimer(int delayMs);
   // Runs `io` on the device's worker, then `ui` on the UI thread with the I/O's answer.
-  void IoThenUi(std::function<bool(CQuilletUSBDevice&)> io, std::function<void(bool)> ui);
+  // With `inFlight`, nothing is posted while the previous task of that kind has not ended.
+  void IoThenUi(std::function<bool(CQuilletUSBDevice&)> io, std::function<void(bool)> ui,
+                std::shared_ptr<std::atomic<bool>> inFlight = nullptr);
 
   CQuilletUSBDevice& device_;
   DeviceBarEntry& timers_;
   int entry_;
   UiPoster postToUi_;
-  std::shared_ptr<bool> alive_;  // read and written on the UI thread only
-  bool started_ = false;         // StartDevice has run on the open channel
+  bool started_ = false;  // StartDevice has run on the open channel
   bool frameTimerArmed_ = false;
+  // Shared with the worker's tasks, which hold no pointer to the protocol.
+  std::shared_ptr<std::atomic<bool>> powerInFlight_ = std::make_shared<std::atomic<bool>>(false);
+  std::shared_ptr<std::atomic<bool>> onlineInFlight_ = std::make_shared<std::atomic<bool>>(false);
+  LifetimeGuard lifetime_;
 };
 
 }  // namespace tr527

@@ -42,9 +42,13 @@ bool CQuilletFamilyDevice::NotifyLinkOpen(int kind) {
 CQuilletFamilyDevice::CQuilletFamilyDevice(std::unique_ptr<CBasicProfiledata> document)
     : document_(std::move(document)) {}
 
-void CQuilletFamilyDevice::StartDevice() {
+void CQuilletFamilyDevice::ReadDeviceState() {
   std::array<uint8_t, link::kDeviceInfoSize> info{};
-  if (commandChannel_.ReadDeviceInfo(info.data()) == link::kCommandOk) deviceInfo_ = info;
+  if (commandChannel_.ReadDeviceInfo(info.data()) != link::kCommandOk) return;
+  PostToUi([this, info] { deviceInfo_ = info; });
+}
+
+void CQuilletFamilyDevice::CompleteStart() {
   ReloadProfile();
   RefreshPages();
   StartLightThread();
@@ -65,14 +69,21 @@ int CQuilletFamilyDevice::ReloadProfile() {
 }
 
 int CQuilletFamilyDevice::ApplyProfile() {
-  SetLightSetting(document_->GetLightInfo());
+  ShowLightSetting(document_->GetLightInfo());
   audioLight_ = document_->GetAudioLightInfo();
   SetLightList(document_->GetLightList());
+  // The configuration names the effect file of each custom mode.
+  document_->LoadConfig(document_->GetConfigPath());
   SetEffectSteps(document_->GetCustomLightEffects());
   return 1;
 }
 
 void CQuilletFamilyDevice::SetLightSetting(const LightSetting& setting) {
+  document_->SetLightInfo(setting);
+  ShowLightSetting(setting);
+}
+
+void CQuilletFamilyDevice::ShowLightSetting(const LightSetting& setting) {
   const bool newMode = GetLightSetting().SelectItem != setting.SelectItem;
   CQuilletUSBDevice::SetLightSetting(setting);
   if (newMode) {

@@ -13,6 +13,7 @@ namespace tr527 {
 
 class CQuilletFamilyDevice : public CQuilletUSBDevice {
  public:
+  ~CQuilletFamilyDevice() override { StopWorkers(); }
   // Opens the notification channel's wired link (wired kind) or wireless link (receiver
   // kind) for reading and starts its reader. False when the link cannot be opened.
   virtual bool ConnectNotifyLink(const std::string& path, int kind);
@@ -20,18 +21,25 @@ class CQuilletFamilyDevice : public CQuilletUSBDevice {
   bool NotifyLinkOpen(int kind);
 
   // The shapes every family shares; the families' own reads, writes and pages build on them.
-  // Reads the information block, loads the profile, refreshes the lists, starts the light.
-  void StartDevice() override;
+  // Reads the information block (I/O worker); its copy reaches the UI thread before
+  // CompleteStart loads the profile, refreshes the lists and starts the light.
+  void ReadDeviceState() override;
+  void CompleteStart() override;
   void ResolveProfilePaths() override;
   // Loads the active profile (the factory profile while no profile is chosen) and applies it.
   int ReloadProfile() override;
-  // Lighting of the document into the device state; resets the effect state on a new mode.
+  // Lighting of the document into the device state (the configuration file and the custom
+  // effect it names included); resets the effect state on a new mode.
   int ApplyProfile() override;
   void ResetToFactoryProfile() override;
   void RefreshPages() override { LoadLibraries(); }
   void SaveProfile() override;
   std::string GetProfileName() const override { return document_->GetProfilePath(); }
+  // The user's choice: into the document (saved with it) and into the device state.
   void SetLightSetting(const LightSetting& setting) override;
+  // Into the device state only, for lighting that is not the user's (game events).
+  void ShowLightSetting(const LightSetting& setting);
+  // The document and the libraries belong to the UI thread.
   CBasicProfiledata& Document() { return *document_; }
   const std::array<uint8_t, link::kDeviceInfoSize>& DeviceInfo() const { return deviceInfo_; }
 
@@ -44,6 +52,9 @@ class CQuilletFamilyDevice : public CQuilletUSBDevice {
 
 // Mousepad and headset: their LEDs run the ring effects in modes 0, 6 and 7.
 class CQuilletRingDevice : public CQuilletFamilyDevice {
+ public:
+  ~CQuilletRingDevice() override { StopWorkers(); }
+
  protected:
   CQuilletRingDevice(std::unique_ptr<CBasicProfiledata> document, RingFamily ring);
   int DispatchEffect(uint32_t nowMs) override;
@@ -57,6 +68,7 @@ class CQuilletRingDevice : public CQuilletFamilyDevice {
 class CQuilletKeyboardDevice : public CQuilletFamilyDevice {
  public:
   CQuilletKeyboardDevice();
+  ~CQuilletKeyboardDevice() override { StopWorkers(); }
   // Modes 29 and 30 are drawn by the host: the keyboard shows the frames it is sent.
   bool NeedsStreamedFrames() const override;
 
@@ -67,11 +79,13 @@ class CQuilletKeyboardDevice : public CQuilletFamilyDevice {
 class CQuilletMouseDevice : public CQuilletFamilyDevice {
  public:
   CQuilletMouseDevice();
+  ~CQuilletMouseDevice() override { StopWorkers(); }
 };
 
 class CQuilletMousePadDevice : public CQuilletRingDevice {
  public:
   CQuilletMousePadDevice();
+  ~CQuilletMousePadDevice() override { StopWorkers(); }
 
  protected:
   const char* NotifyThreadExitText() const override { return "MS设备同步线程设定退出"; }
@@ -80,6 +94,7 @@ class CQuilletMousePadDevice : public CQuilletRingDevice {
 class CQuilletHS6533Device : public CQuilletRingDevice {
  public:
   CQuilletHS6533Device();
+  ~CQuilletHS6533Device() override { StopWorkers(); }
 
  protected:
   const char* NotifyThreadExitText() const override { return "MS设备同步线程设定退出"; }

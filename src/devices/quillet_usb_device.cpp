@@ -28,10 +28,22 @@ CQuilletUSBDevice::CQuilletUSBDevice() = default;
 CQuilletUSBDevice::~CQuilletUSBDevice() { StopWorkers(); }
 
 void CQuilletUSBDevice::StopWorkers() {
+  stopping_.store(true, std::memory_order_release);
+  lifetime_.End();
+  // A transfer waits up to two wireless time-outs: closing the links ends its wait now and
+  // makes every later one fail at once, so the worker's queue runs out quickly.
+  commandChannel_.SetOpen(false);
+  commandChannel_.WiredLink().Close();
+  commandChannel_.WirelessLink().Close();
+  std::unique_ptr<SerialExecutor> io;
+  {
+    std::lock_guard lock(ioLock_);
+    io = std::move(io_);
+  }
+  io.reset();  // joins; a start that was running has started its light thread by now
+  StopLightThread();
   StopNotifyThread(0);
   StopNotifyThread(1);
-  StopLightThread();
-  io_.reset();
 }
 
 void CQuilletUSBDevice::SetKeyCount(int n) {
@@ -339,6 +351,7 @@ int CQuilletUSBDevice::RunLightPass(uint32_t nowMs) {
 
 void CQuilletUSBDevice::StartLightThread() {
   StopLightThread();
+  if (Stopping()) return;
   stepCounter_ = 0;
   lastPassValid_ = false;
   lightThread_ = std::jthread([this](std::stop_token stop) { LightLoop(stop); });
@@ -383,6 +396,7 @@ uint16_t CQuilletUSBDevice::NotificationCode(const link::HidDeviceLink& link) {
 void CQuilletUSBDevice::StartNotifyThread(int slot, link::HidDeviceLink& link) {
   if (slot < 0 || slot > 1) return;
   StopNotifyThread(slot);
+  if (Stopping()) return;
   NotifyWorker& w = notifyWorkers_[static_cast<size_t>(slot)];
   w.link = &link;
   w.thread =
@@ -439,19 +453,43 @@ void CQuilletUSBDevice::OnNotification(uint16_t code) {
   });
 }
 
+void CQuilletUSBDevice::StartDevice(std::function<void()> started) {
+  PostIo([this, started = std::move(started)]() mutable {
+    ReadDeviceState();
+    PostToUi([this, started = std::move(started)] {
+      if (Stopping()) return;
+      CompleteStart();
+      if (started) started();
+    });
+  });
+}
+
 void CQuilletUSBDevice::PostIo(std::function<void()> task) {
-  if (io_) io_->Post(std::move(task));
+  std::lock_guard lock(ioLock_);
+  if (io_ && !Stopping()) io_->Post(std::move(task));
 }
 
 void CQuilletUSBDevice::DrainIo() {
-  if (io_) io_->Drain();
+  SerialExecutor* io;
+  {
+    std::lock_guard lock(ioLock_);
+    io = io_.get();
+  }
+  // Only StopWorkers frees the worker, and it runs on the same (UI) thread as this.
+  if (io) io->Drain();
+}
+
+size_t CQuilletUSBDevice::PendingIo() const {
+  std::lock_guard lock(ioLock_);
+  return io_ ? io_->Pending() : 0;
 }
 
 void CQuilletUSBDevice::PostToUi(std::function<void()> fn) {
+  std::function<void()> guarded = lifetime_.Guard(std::move(fn));
   if (postToUi_)
-    postToUi_(std::move(fn));
+    postToUi_(std::move(guarded));
   else
-    fn();
+    guarded();
 }
 
 }  // namespace tr527

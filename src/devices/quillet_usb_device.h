@@ -17,6 +17,7 @@
 
 #include "devices/device_catalogue.h"
 #include "devices/device_views.h"
+#include "devices/lifetime_guard.h"
 #include "devices/serial_executor.h"
 #include "devices/stoppable_wait.h"
 #include "lighting/custom_effect_player.h"
@@ -52,7 +53,8 @@ inline constexpr int kParkedWaitMs = 1000;
 class CQuilletUSBDevice {
  public:
   CQuilletUSBDevice();
-  // Stops the workers (cancel + join) before anything they use is freed.
+  // Stops the workers (cancel + join) before anything they use is freed. The families'
+  // destructors stop them first, while their own part still exists.
   virtual ~CQuilletUSBDevice();
   CQuilletUSBDevice(const CQuilletUSBDevice&) = delete;
   CQuilletUSBDevice& operator=(const CQuilletUSBDevice&) = delete;
@@ -131,7 +133,13 @@ class CQuilletUSBDevice {
   virtual void StreamFrame();
   virtual void SetLedColour(int index, uint32_t value);
   virtual uint32_t GetLedColour(int index) const;
-  virtual void StartDevice() {}
+  // Start of use: ReadDeviceState on the device's I/O worker, then CompleteStart and
+  // `started` on the UI thread (while the device lives). Call it on the UI thread.
+  void StartDevice(std::function<void()> started = {});
+  // The device reads that start its use (information block and the family's reads).
+  virtual void ReadDeviceState() {}
+  // The rest of the start, on the UI thread: profile, pages, light thread.
+  virtual void CompleteStart() {}
   virtual void OnDeviceSync() {}
   virtual void PollPower() {}
   virtual int IsWirelessOnline() { return 1; }
@@ -174,9 +182,11 @@ class CQuilletUSBDevice {
   // Cancels the reader's link so a read without time-out returns, then joins it.
   void StopNotifyThread(int slot);
   bool LightThreadRunning() const { return lightThread_.joinable(); }
-  // Stops every worker. Owners call it before destroying a family object, so no worker
-  // runs a family override while that family's part is already gone.
+  // Stops every worker, promptly: cancels the command link's waits (the links are closed),
+  // joins the I/O worker, then the light and notification threads. A stopping device
+  // starts nothing more. Call it on the UI thread; the families' destructors do.
   void StopWorkers();
+  bool Stopping() const { return stopping_.load(std::memory_order_acquire); }
   // Ends the light thread's current sleep (the light setting or the lists changed).
   void WakeLightThread() { lightWait_.Wake(); }
   // Light-thread passes that ran an effect step (tests and measurements).
@@ -189,6 +199,8 @@ class CQuilletUSBDevice {
   void PostIo(std::function<void()> task);
   // Blocks until the I/O posted so far has run (tests).
   void DrainIo();
+  // Tasks waiting on the I/O worker, not counting the one running.
+  size_t PendingIo() const;
 
   void SetClock(MillisecondClock clock) { clock_ = std::move(clock); }
   // Where device work that must not block the caller reports back; runs inline by default.
@@ -239,6 +251,7 @@ class CQuilletUSBDevice {
   void FrameDemandChanged();
 
   uint32_t Now() const { return clock_(); }
+  // Runs `fn` on the UI thread, and only if the device still lives then.
   void PostToUi(std::function<void()> fn);
 
   // Fields.
@@ -313,6 +326,10 @@ class CQuilletUSBDevice {
     std::jthread thread;
   };
   std::array<NotifyWorker, 2> notifyWorkers_;
+  std::atomic<bool> stopping_{false};
+  LifetimeGuard lifetime_;
+  // Guards the pointer only: the worker is joined outside it, so a task may still post.
+  mutable std::mutex ioLock_;
   std::unique_ptr<SerialExecutor> io_ = std::make_unique<SerialExecutor>();
 };
 

@@ -40,9 +40,9 @@ class FakeHub : public DeviceHub {
   void RestoreOwnLightMode() override { calls.push_back("restore"); }
   void FeedBandLevels(const int*, int) override {}
   bool AnyDeviceVisible() const override { return visible; }
-  bool OnDeviceArrived(int slot) override {
+  void OnDeviceArrived(int slot, std::function<void(bool)> done) override {
     calls.push_back("arrived " + std::to_string(slot));
-    return true;
+    done(true);
   }
   void OnDeviceRemoved(int slot) override { calls.push_back("removed " + std::to_string(slot)); }
 };

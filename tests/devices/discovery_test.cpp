@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <thread>
 
 #include "devices/connection_manager.h"
@@ -84,10 +85,10 @@ class Discovery : public ::testing::Test {
       events_.emplace_back(arrived, slot);
       if (!arrived) {
         manager_->OnDeviceRemoved(slot);
+        manager_->WaitForLinkWork();
         return SlotEventResult::kHandled;
       }
-      return manager_->OnDeviceArrived(slot) ? SlotEventResult::kHandled
-                                             : SlotEventResult::kRetryLater;
+      return Arrive(slot) ? SlotEventResult::kHandled : SlotEventResult::kRetryLater;
     };
     cb.firstPassDone = [this] { ++firstPass_; };
     scanner_ = std::make_unique<DeviceScanner>(manager_->Slots(), manager_->SlotsLock(), cb);
@@ -117,6 +118,13 @@ class Discovery : public ::testing::Test {
   void Unplug(const std::string& name) {
     responders_.erase(name);
     devices_.erase(name);
+  }
+  // The manager's UI calls run inline here (no poster): the answer comes from its worker.
+  bool Arrive(int slot) {
+    std::promise<bool> opened;
+    std::future<bool> answer = opened.get_future();
+    manager_->OnDeviceArrived(slot, [&opened](bool ok) { opened.set_value(ok); });
+    return answer.get();
   }
   std::vector<int> Arrived() const {
     std::vector<int> out;
@@ -286,8 +294,8 @@ TEST_F(Discovery, CommandLinkThatCannotOpenIsReportedOnceAndRetried) {
     manager_->Slots()[8].connected = 1;
     manager_->Slots()[8].path = (bus_ / "gone#vid_320f&pid_1004&mi_01&col04").string();
   }
-  EXPECT_FALSE(manager_->OnDeviceArrived(8));
-  EXPECT_FALSE(manager_->OnDeviceArrived(8));
+  EXPECT_FALSE(Arrive(8));
+  EXPECT_FALSE(Arrive(8));
   ASSERT_EQ(bar_.problems.size(), 1u);
   EXPECT_NE(bar_.problems[0].find("gone#vid_320f"), std::string::npos);
   EXPECT_EQ(bar_.problemsCleared, 0);
@@ -301,8 +309,7 @@ TEST_F(Discovery, CommandLinkThatCannotOpenIsReportedOnceAndRetried) {
   cb.deliver = [&](bool arrived, int slot) {
     if (arrived) seen.push_back(slot);
     if (arrived && slot == 8 && refusals-- > 0) return SlotEventResult::kRetryLater;
-    return manager_->OnDeviceArrived(slot) ? SlotEventResult::kHandled
-                                           : SlotEventResult::kRetryLater;
+    return Arrive(slot) ? SlotEventResult::kHandled : SlotEventResult::kRetryLater;
   };
   {
     std::lock_guard lock(manager_->SlotsLock());

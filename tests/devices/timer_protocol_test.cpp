@@ -40,8 +40,10 @@ class ScriptedDevice : public CQuilletUSBDevice {
   std::atomic<int> starts{0};
   std::atomic<int> polls{0};
   std::atomic<int> online{1};
+  std::atomic<std::thread::id> readThread;
   std::atomic<std::thread::id> startThread;
-  void StartDevice() override {
+  void ReadDeviceState() override { readThread = std::this_thread::get_id(); }
+  void CompleteStart() override {
     startThread = std::this_thread::get_id();
     ++starts;
   }
@@ -74,18 +76,20 @@ class Queue {
   std::vector<std::function<void()>> q_;
 };
 
-TEST(TimerProtocol, WiredConnectionStartsTheDeviceOffTheCallingThread) {
+TEST(TimerProtocol, WiredConnectionReadsOnTheWorkerAndStartsOnTheUiThread) {
   ScriptedDevice d;
   d.SetBatteryPowered(1);
   d.CommandChannel().SetOpen(true);
   RecordingEntry entry;
   Queue ui;
+  d.SetUiPoster(ui.Poster());
   DeviceTimerProtocol p(d, entry, 0, ui.Poster());
   p.OnTimer(DeviceTimerProtocol::kTimerConnect);
   p.Drain();
   ui.Run();
   EXPECT_EQ(d.starts, 1);
-  EXPECT_NE(d.startThread.load(), std::this_thread::get_id());
+  EXPECT_NE(d.readThread.load(), std::this_thread::get_id());
+  EXPECT_EQ(d.startThread.load(), std::this_thread::get_id());
   EXPECT_EQ(entry.armed, (std::vector<std::pair<int, int>>{{1000, 5}, {1005, 50}}));
   entry.armed.clear();
   p.OnTimer(DeviceTimerProtocol::kTimerFrame);
@@ -105,6 +109,7 @@ TEST(TimerProtocol, OfflineWirelessDeviceHidesAndTriesAgain) {
   d.online = 0;
   RecordingEntry entry;
   Queue ui;
+  d.SetUiPoster(ui.Poster());
   DeviceTimerProtocol p(d, entry, 3, ui.Poster());
   p.OnTimer(DeviceTimerProtocol::kTimerConnect);
   p.Drain();
