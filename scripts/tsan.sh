@@ -4,6 +4,7 @@
 # connection manager): scripts/tsan.sh [gtest filter for the link tests]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+bash scripts/deps.sh
 BUILD=build/tsan
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTR527_TSAN=ON \
   -DTR527_WITH_QT=OFF -DTR527_BENCH=OFF >/dev/null

@@ -288,6 +288,11 @@ void CQuilletUSBDevice::SetEffectSteps(std::vector<LedEffectStep> steps) {
   WakeLightThread();
 }
 
+std::vector<LedEffectStep> CQuilletUSBDevice::CustomEffectSteps() {
+  std::lock_guard lock(effectSteps_.lock);
+  return effectSteps_.steps;
+}
+
 int CQuilletUSBDevice::DispatchEffect(uint32_t nowMs) {
   const LightSetting setting = GetLightSetting();
   void (CQuilletUSBDevice::*effect)() = nullptr;

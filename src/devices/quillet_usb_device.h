@@ -213,6 +213,8 @@ class CQuilletUSBDevice {
   // The light list and the custom effect steps, replaced by the families' ApplyProfile.
   void SetLightList(std::vector<LightAreaEntry> list);
   void SetEffectSteps(std::vector<LedEffectStep> steps);
+  // A copy of the custom effect's steps.
+  std::vector<LedEffectStep> CustomEffectSteps();
   std::span<const LedColour> Leds() const { return {leds_.data(), leds_.size()}; }
   const EffectState& Effects() const { return effects_; }
   EffectState& MutableEffects() { return effects_; }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 
@@ -154,6 +156,7 @@ TEST(TimerProtocol, FrameTimerRestsWhileNoFramesAreWantedAndStartsAgainOnDemand)
   RecordingEntry entry;
   entry.selected = true;
   Queue ui;
+  d.SetUiPoster(ui.Poster());
   DeviceTimerProtocol p(d, entry, 0, ui.Poster());
   p.OnTimer(DeviceTimerProtocol::kTimerConnect);
   p.Drain();
@@ -201,6 +204,62 @@ TEST(TimerProtocol, FrameTimerRestsWhileNoFramesAreWantedAndStartsAgainOnDemand)
   idle.SetPageVisible(true);
   ui.Run();
   EXPECT_TRUE(idleEntry.armed.empty());
+}
+
+// A device that does not answer: each power poll waits until the test lets it go.
+class SilentDevice : public CQuilletUSBDevice {
+ public:
+  std::atomic<int> polls{0};
+  std::atomic<int> onlineChecks{0};
+  void PollPower() override {
+    ++polls;
+    std::unique_lock lock(m_);
+    cv_.wait(lock, [this] { return released_; });
+  }
+  int IsWirelessOnline() override {
+    ++onlineChecks;
+    return 0;
+  }
+  void Release() {
+    {
+      std::lock_guard lock(m_);
+      released_ = true;
+    }
+    cv_.notify_all();
+  }
+
+ private:
+  std::mutex m_;
+  std::condition_variable cv_;
+  bool released_ = false;
+};
+
+TEST(TimerProtocol, ASilentDeviceHasOneTaskOfEachPeriodicKindAtATime) {
+  SilentDevice d;
+  d.SetBatteryPowered(1);
+  d.CommandChannel().SetOpen(true);
+  d.CommandChannel().SetWirelessMode(2);
+  RecordingEntry entry;
+  Queue ui;
+  DeviceTimerProtocol p(d, entry, 0, ui.Poster());
+  for (int i = 0; i < 10; ++i) {
+    p.OnTimer(DeviceTimerProtocol::kTimerPower);
+    p.OnTimer(DeviceTimerProtocol::kTimerWireless);
+  }
+  EXPECT_LE(d.PendingIo(), 2u);  // one of each kind, however often the timers fire
+  d.Release();
+  p.Drain();
+  ui.Run();
+  EXPECT_EQ(d.polls, 1);
+  EXPECT_EQ(d.onlineChecks, 1);
+  // Once a task has ended, its timer posts the next one.
+  p.OnTimer(DeviceTimerProtocol::kTimerPower);
+  p.OnTimer(DeviceTimerProtocol::kTimerWireless);
+  p.Drain();
+  EXPECT_EQ(d.polls, 2);
+  EXPECT_EQ(d.onlineChecks, 2);
+  EXPECT_EQ(std::count(entry.armed.begin(), entry.armed.end(), std::make_pair(1005, 5000)), 11)
+      << "the timer keeps its rhythm while it skips";
 }
 
 }  // namespace
