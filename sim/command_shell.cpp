@@ -52,7 +52,7 @@ std::optional<bool> OnOff(std::string_view word) {
 std::string Error(const std::string& text) { return "error: " + text; }
 
 std::string Hex16(unsigned value) {
-  char text[8];
+  char text[12];  // "0x" and up to eight digits
   std::snprintf(text, sizeof text, "0x%x", value);
   return text;
 }
