@@ -149,6 +149,70 @@ TEST(FactoryData, KeyListsHoldTheFactoryAssignments) {
   EXPECT_EQ(buttons[10].defaultAssignment, (KeyAssignment{0x14, 0x78, 0x02}));
 }
 
+// Every key of the factory profiles carries its factory function, current and default.
+TEST(FactoryData, KeyTablesWhole) {
+  const std::string folder = std::string(TR527_SOURCE_DIR) + "/DefaultData/";
+  // Type << 16 | code << 8 | param, keyboard page keys 0-125; 126-169 are 0x200000.
+  std::vector<uint32_t> keyboardTable = {
+      0x200029, 0x20003A, 0x20003B, 0x20003C, 0x20003D, 0x20003E, 0x20003F, 0x200040, 0x200041,
+      0x200042, 0x200043, 0x200044, 0x200045, 0x200046, 0x200047, 0x200048, 0xA01B00, 0xA02400,
+      0x200000, 0x200000, 0x200000, 0x200035, 0x20001E, 0x20001F, 0x200020, 0x200021, 0x200022,
+      0x200023, 0x200024, 0x200025, 0x200026, 0x200027, 0x20002D, 0x20002E, 0x20002A, 0x200049,
+      0x20004A, 0x20004B, 0x200053, 0x200054, 0x200055, 0x200056, 0x20002B, 0x200014, 0x20001A,
+      0x200008, 0x200015, 0x200017, 0x20001C, 0x200018, 0x20000C, 0x200012, 0x200013, 0x20002F,
+      0x200030, 0x200031, 0x20004C, 0x20004D, 0x20004E, 0x20005F, 0x200060, 0x200061, 0x200032,
+      0x200039, 0x200004, 0x200016, 0x200007, 0x200009, 0x20000A, 0x20000B, 0x20000D, 0x20000E,
+      0x20000F, 0x200033, 0x200034, 0x200028, 0x20005C, 0x20005D, 0x20005E, 0x20008A, 0x20008B,
+      0x200090, 0x200091, 0x200088, 0x200200, 0x20001D, 0x20001B, 0x200006, 0x200019, 0x200005,
+      0x200011, 0x200010, 0x200036, 0x200037, 0x200038, 0x202000, 0x200052, 0x200059, 0x20005A,
+      0x20005B, 0x200087, 0x200089, 0x200064, 0x200085, 0x200000, 0x200100, 0x200800, 0x200400,
+      0x20002C, 0x204000, 0xA00100, 0x200065, 0x201000, 0x200050, 0x200051, 0x20004F, 0x200062,
+      0x200063, 0x200058, 0x200057, 0xD0A201, 0xD0A202, 0xD0A203, 0xD0A204, 0xD0A205, 0x208000,
+  };
+  keyboardTable.resize(170, 0x200000);
+  const std::vector<uint32_t> mouseTable = {0x100100, 0x100200, 0x100400, 0x101000,
+                                            0x100800, 0x130100, 0x130200, 0x130300,
+                                            0xA01B00, 0x169001, 0x147802};
+  const struct {
+    const char* file;
+    const std::vector<uint32_t>& table;
+  } families[] = {{"keyboard.Json", keyboardTable}, {"mouse.Json", mouseTable}};
+  for (const auto& f : families) {
+    SCOPED_TRACE(f.file);
+    CBasicProfiledata doc;
+    doc.SetDefaultProfilePath(folder + f.file);
+    doc.LoadPeerData("/nonexistent/folder/p.Json");
+    const std::vector<KeyRecord> keys = doc.GetPeerKeyList();
+    ASSERT_EQ(keys.size(), f.table.size());
+    for (size_t k = 0; k < keys.size(); ++k) {
+      const KeyAssignment expected = AssignmentFromInt(f.table[k]);
+      EXPECT_EQ(keys[k].defaultAssignment, expected) << k;
+      EXPECT_EQ(keys[k].assignment, expected) << k;
+    }
+  }
+}
+
+// The equaliser presets of the headset's factory profile, types 1 to 12 (type 0 reads
+// type 1's row); band values 1 to 10.
+TEST(FactoryData, EqualiserPresetsWhole) {
+  const std::vector<std::vector<int32_t>> presets = {
+      {7, 11, 2, -3, -1, 4, 9, 12, 9, 5},   {7, 11, 6, -3, -11, -1, 6, 13, 6, 13},
+      {10, 4, 0, -3, -4, -3, -2, -1, 0, 0}, {2, 1, -2, -3, -5, -7, 0, 4, 9, 8},
+      {0, 0, 0, 0, 0, 0, 0, 0, 0, 0},       {7, 14, -13, -6, -1, 8, 13, 7, 2, 6},
+      {14, 10, 4, 0, -4, -3, -1, 1, 2, 3},  {2, 1, -2, -3, -5, -1, 7, 11, 15, 13},
+      {8, 2, -4, -8, 1, 3, 8, 11, 14, 16},  {-3, 4, 10, 0, -11, 3, 9, 13, 6, 0},
+      {18, 14, 8, 2, -3, -6, -1, 2, 5, 6},  {2, 1, -2, -4, -8, 4, 12, 16, 18, 15},
+  };
+  CHs6533Profiledata doc;
+  doc.SetDefaultProfilePath(std::string(TR527_SOURCE_DIR) + "/DefaultData/HD.Json");
+  doc.LoadDeviceData("/nonexistent/folder/p.Json");
+  const Json::Value before = doc.DeviceTree();
+  EXPECT_EQ(doc.GetEqBands(0), presets[0]);
+  for (int type = 1; type <= 12; ++type) EXPECT_EQ(doc.GetEqBands(type), presets[type - 1]) << type;
+  EXPECT_EQ(doc.DeviceTree(), before);  // every band was there: nothing filled in
+  EXPECT_TRUE(doc.GetEqBands(13).empty());
+}
+
 TEST(FactoryData, DefaultLightModesPerModel) {
   const std::string folder = std::string(TR527_SOURCE_DIR) + "/DefaultData/";
   DeviceLibraries lists;
