@@ -150,6 +150,7 @@ TEST_F(ProfileDocument, BrokenFactoryProfileIsOnlyEverRead) {
     return files;
   };
   const std::string factory = (folder / "mouse.Json").string();
+  fs::create_directory_symlink(folder, root_ / "linked");  // as in the build tree
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     fs::permissions(folder, fs::perms::owner_all);
@@ -163,7 +164,7 @@ TEST_F(ProfileDocument, BrokenFactoryProfileIsOnlyEverRead) {
     CMouseProfiledata doc;
     doc.SetDefaultProfilePath(GetFactoryProfilePath("mouse"));
     // A device without a chosen profile, a reset, a peer edit, saves aimed at the factory
-    // file (also through another spelling of its path), and a new user profile.
+    // file (also through other spellings of its path and a link), and a new user profile.
     EXPECT_TRUE(doc.LoadDeviceData(factory).isNull());
     EXPECT_EQ(doc.GetLightInfo(), LightSetting{});
     EXPECT_TRUE(doc.GetKeyList().empty());
@@ -173,6 +174,7 @@ TEST_F(ProfileDocument, BrokenFactoryProfileIsOnlyEverRead) {
     EXPECT_FALSE(doc.Save());
     EXPECT_FALSE(doc.SaveDeviceData(doc.DeviceTree(), (folder / "." / "mouse.Json").string()));
     EXPECT_FALSE(doc.SavePeerData(factory));
+    EXPECT_FALSE(doc.SaveDeviceData(doc.DeviceTree(), Path("linked/mouse.Json")));
     EXPECT_FALSE(doc.WriteDocument(doc.DeviceTree(), (folder / "new.Json").string()));
     fs::create_directories(Path("user"));
     EXPECT_TRUE(doc.LoadDeviceData(Path("user/p.Json")).isNull());
