@@ -1,6 +1,7 @@
-// Arbitrary bytes, parsed once, as the profile, configuration and effect trees of the four
-// documents: load from the tree, every getter and every setter with what was read. No
-// files: loading and saving them has its own target (profile_load).
+// Arbitrary bytes, parsed once, as the profile, configuration and effect trees of the
+// documents (the mousepad's is the shared base of the others): load from the tree, every
+// getter and every setter with what was read. No files: loading and saving them has its own
+// target (profile_load).
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -14,39 +15,32 @@
 
 using namespace tr527;
 
-namespace {
-
-void Common(CBasicProfiledata& doc, const Json::Value& root) {
-  doc.LoadDeviceTree(root);
-  doc.LoadConfigTree(root);
-  LightSetting light = doc.GetLightInfo();
-  doc.SetAudioLightInfo(doc.GetAudioLightInfo());
-  doc.GetLightList();
-  doc.SetKeyList(doc.GetKeyList());
-  for (int select : {0, 1, int{light.SelectItem}}) {
-    light.SelectItem = static_cast<uint8_t>(select);
-    doc.SetLightInfo(light);
-    doc.CustomEffectPath();
-    doc.LoadCustomLightEffects(root);
-  }
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Json::Value root;
   ParseJsonText(std::string_view(reinterpret_cast<const char*>(data), size), root);
 
+  // The shared sections and the custom effects once (the code is the same for every
+  // family), on the mouse's document; then each family's own sections.
   CMouseProfiledata mouse;
-  Common(mouse, root);
-  mouse.GetDpiStages();
+  mouse.LoadDeviceTree(root);
+  mouse.LoadConfigTree(root);
+  LightSetting light = mouse.GetLightInfo();
+  mouse.SetAudioLightInfo(mouse.GetAudioLightInfo());
+  mouse.GetLightList();
+  mouse.SetKeyList(mouse.GetKeyList());
+  for (int select : {0, 1, int{light.SelectItem}}) {
+    light.SelectItem = static_cast<uint8_t>(select);
+    mouse.SetLightInfo(light);
+    mouse.CustomEffectPath();
+    mouse.LoadCustomLightEffects(root);
+  }
   mouse.SetDpiStages(mouse.GetDpiStages());
   mouse.SetActiveStage(mouse.GetActiveStage());
   mouse.SetMouseSystemSettings(mouse.GetMouseSystemSettings());
   mouse.GetCorrectList();
 
   CKeyboardProfiledata keyboard;
-  Common(keyboard, root);
+  keyboard.LoadDeviceTree(root);
   keyboard.SetKeyboardSystemSettings(keyboard.GetKeyboardSystemSettings());
   const int group = keyboard.GetCustomGroupIndex();
   keyboard.SetCustomGroupIndex(group);
@@ -59,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   keyboard.SetCustomLightColors(keyboard.GetCustomLightColors(group, count), group);
 
   CHs6533Profiledata headset;
-  Common(headset, root);
+  headset.LoadDeviceTree(root);
   const HeadsetSystemSettings s = headset.GetHeadsetSystemSettings();
   headset.SetHeadsetSystemSettings(s);
   headset.SetEqBands(s.EqType, headset.GetEqBands(s.EqType));
