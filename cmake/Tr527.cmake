@@ -2,13 +2,15 @@
 
 set(TR527_SANITIZER_FLAGS "")
 if(TR527_SANITIZE)
-  set(TR527_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined
+  set(TR527_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all
                             -fno-omit-frame-pointer)
 elseif(TR527_TSAN)
   set(TR527_SANITIZER_FLAGS -fsanitize=thread -fno-omit-frame-pointer)
 endif()
 if(TR527_FUZZ)
-  set(TR527_SANITIZER_FLAGS -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  # Every sanitizer report ends the run: a report that scrolls by counts as clean.
+  set(TR527_SANITIZER_FLAGS -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all
+                            -fno-omit-frame-pointer)
 endif()
 if(TR527_SANITIZER_FLAGS)
   add_compile_options(${TR527_SANITIZER_FLAGS})

@@ -67,7 +67,7 @@ class FuzzLink : public HidDeviceLink {
     std::vector<uint8_t> report(n);
     const size_t got = in_.Take(report.data(), report.size());
     const size_t k = std::min(got, length);
-    std::memcpy(buffer, report.data(), k);
+    if (k > 0) std::memcpy(buffer, report.data(), k);  // an empty report has no buffer
     *transferred = k;
     return 1;
   }
