@@ -4,11 +4,8 @@
 # The seeds in fuzz/seeds/NAME are read, never written: new units go to a scratch folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/deps.sh
+bash scripts/fuzz-build.sh
 BUILD=build/fuzz
-CXX=clang++ cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTR527_FUZZ=ON \
-  -DTR527_WITH_QT=OFF >/dev/null
-cmake --build "$BUILD" -j2
 seconds=${1:-60}
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
