@@ -9,7 +9,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
+#include <unordered_map>
 
 namespace tr527 {
 namespace {
@@ -17,6 +19,20 @@ namespace {
 bool Fail(std::string* error, const std::string& what) {
   if (error) *error = what + ": " + std::strerror(errno);
   return false;
+}
+
+// Leftovers only matter once they are old, so a folder is looked through at most once a
+// minute rather than on every write.
+bool SweepDue(const std::string& folder) {
+  static std::mutex mutex;
+  static std::unordered_map<std::string, std::chrono::steady_clock::time_point> lastSweep;
+  const auto now = std::chrono::steady_clock::now();
+  std::lock_guard lock(mutex);
+  const auto [it, first] = lastSweep.try_emplace(folder, now);
+  if (first) return true;
+  if (now - it->second < std::chrono::minutes(1)) return false;
+  it->second = now;
+  return true;
 }
 
 // Temporary files of writers that were killed before their rename. A live writer never
@@ -27,6 +43,7 @@ void RemoveStaleTemporaries(const std::string& path) {
   const fs::path target(path);
   const std::string prefix = TemporaryNamePrefix(path);
   const auto folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+  if (!SweepDue(fs::absolute(folder, ec).lexically_normal().string())) return;
   const auto cutoff = fs::file_time_type::clock::now() - std::chrono::minutes(10);
   for (const auto& entry : fs::directory_iterator(folder, ec)) {
     const std::string name = entry.path().filename().string();

@@ -1,6 +1,9 @@
 #include "profiles/profile_paths.h"
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <optional>
 
 #include "base/environment_paths.h"
 #include "profiles/basic_profiledata.h"
@@ -19,30 +22,48 @@ std::string GetFactoryProfilePath(const std::string& deviceFolder) {
 
 namespace {
 
-std::filesystem::path Resolved(const std::string& path) {
+// Files and folders are compared by identity (device and inode, through any link), so that
+// every spelling of a path counts.
+struct FileId {
+  dev_t device = 0;
+  ino_t inode = 0;
+  friend bool operator==(const FileId&, const FileId&) = default;
+};
+
+std::optional<FileId> IdOf(const std::filesystem::path& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  return FileId{st.st_dev, st.st_ino};
+}
+
+std::filesystem::path Absolute(const std::string& path) {
   std::error_code ec;
-  std::filesystem::path resolved = std::filesystem::weakly_canonical(path, ec);
-  return ec ? std::filesystem::path(path).lexically_normal() : resolved;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+  return (ec ? std::filesystem::path(path) : absolute).lexically_normal();
 }
 
 }  // namespace
 
 bool IsDefaultDataFile(const std::string& path) {
   if (path.empty()) return false;
-  std::string folder = GetDefaultDataFolder();
-  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-  const std::filesystem::path base = Resolved(folder);
-  const std::filesystem::path file = Resolved(path);
-  auto b = base.begin();
-  auto f = file.begin();
-  for (; b != base.end(); ++b, ++f) {
-    if (f == file.end() || *b != *f) return false;
+  // Nothing can lie in a folder that does not exist.
+  const std::optional<FileId> folder = IdOf(GetDefaultDataFolder());
+  if (!folder) return false;
+  // Any folder above the file (as spelled, each resolved through its links) may be it.
+  std::filesystem::path parent = std::filesystem::path(path).parent_path();
+  if (parent.empty()) parent = ".";
+  for (std::filesystem::path at = Absolute(parent);; at = at.parent_path()) {
+    if (IdOf(at) == folder) return true;
+    if (at == at.root_path() || !at.has_relative_path()) return false;
   }
-  return f != file.end();
 }
 
 bool IsSameFile(const std::string& a, const std::string& b) {
-  return !a.empty() && !b.empty() && Resolved(a) == Resolved(b);
+  if (a.empty() || b.empty()) return false;
+  const std::optional<FileId> idA = IdOf(a);
+  const std::optional<FileId> idB = IdOf(b);
+  if (idA || idB) return idA == idB;
+  return Absolute(a) == Absolute(b);  // neither exists yet
 }
 
 void ResolveProfilePaths(CBasicProfiledata& document, const std::string& deviceFolder,
