@@ -1,7 +1,8 @@
 // Arbitrary bytes as the files of one device family (the input's length picks which): the
 // profile file through load (backup and re-creation of a broken file), the section getters
-// and a save; the same bytes as configuration, effect and name files. The in-memory target
-// (profile_documents) covers the documents' trees in depth; this one keeps to the files.
+// and a save; the same bytes as a name file. The in-memory target (profile_documents)
+// covers the documents' trees, the configuration and the effect steps in depth; this one
+// keeps to the files.
 #include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -25,9 +26,8 @@ using namespace tr527;
 
 namespace {
 
-// tmpfs when there is one: every save flushes to disk. The effect file and the richest name
-// file are links to the profile file (which is also the configuration), so one write of the
-// input feeds them all. Kept alive past static
+// tmpfs when there is one: every save flushes to disk. The richest name file is a link to
+// the profile file, so one write of the input feeds both. Kept alive past static
 // destruction so the exit handler can still remove the folder.
 const std::string& Folder() {
   static const std::string* folder = [] {
@@ -36,7 +36,7 @@ const std::string& Folder() {
         "/tr527-fuzz-XXXXXX";
     if (!mkdtemp(pattern.data())) abort();
     const std::string f = pattern + "/";
-    for (const char* name : {"p.light", kDefaultLightFile}) fs::create_symlink("p.Json", f + name);
+    fs::create_symlink("p.Json", f + kDefaultLightFile);
     fs::create_directory(f + "factory");
     if (!WriteJsonDocument(f + "factory/f.Json", Json::Value(Json::objectValue))) abort();
     std::atexit([] {
@@ -80,12 +80,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   doc->SetProfilePath(profile);
   doc->SetDefaultProfilePath(folder + "factory/f.Json");
-  doc->SetConfigPath(profile);
   doc->LoadDeviceData(profile);
   doc->GetLightInfo();
   doc->GetKeyList();
-  doc->LoadConfig(profile);
-  doc->GetCustomLightEffects();
   if (auto* mouse = dynamic_cast<CMouseProfiledata*>(doc.get())) {
     mouse->GetDpiStages();
     mouse->GetMouseSystemSettings();
