@@ -242,18 +242,26 @@ TEST_F(VirtualBusTest, CloseFromAnotherThreadEndsAReadWithoutLimit) {
   EXPECT_EQ(link.ReadReport(link.InputBuffer(), 3, &n, 50), 0);
 }
 
+// Sends the consumer report of code 0x401 over and over until it goes out of scope.
+class ConsumerReportSender {
+ public:
+  ConsumerReportSender(VirtualInterface* device, std::chrono::microseconds pause)
+      : thread_([device, pause](std::stop_token stop) {
+          const uint8_t report[] = {3, 0x01, 0x04};
+          while (!stop.stop_requested()) {
+            device->SendInputReport(report, sizeof report);
+            std::this_thread::sleep_for(pause);
+          }
+        }) {}
+
+ private:
+  std::jthread thread_;
+};
+
 // The notification-thread pattern under fire: reports keep arriving while another thread
 // closes the link at arbitrary moments; ASan sees any write into freed tables.
 TEST_F(VirtualBusTest, CloseRacingReadsAndDecodesIsSafe) {
-  VirtualInterface* device = Add("kbd");
-  std::atomic<bool> stop{false};
-  std::thread sender([&] {
-    const uint8_t report[] = {3, 0x01, 0x04};
-    while (!stop) {
-      device->SendInputReport(report, sizeof report);
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-  });
+  ConsumerReportSender sender(Add("kbd"), std::chrono::microseconds(200));
   HidDeviceLink link;
   int reads = 0;
   for (int round = 0; round < 100; ++round) {
@@ -270,23 +278,14 @@ TEST_F(VirtualBusTest, CloseRacingReadsAndDecodesIsSafe) {
     link.Close();
     reader.join();
   }
-  stop = true;
-  sender.join();
   EXPECT_GT(reads, 0);
 }
 
 // The notification reader decodes and takes the code while another thread keeps closing
 // and reopening the link: under ASan any look at freed tables fails here.
 TEST_F(VirtualBusTest, CloseRacingNotificationCodesIsSafe) {
-  VirtualInterface* device = Add("kbd");
+  ConsumerReportSender sender(Add("kbd"), std::chrono::microseconds(100));
   std::atomic<bool> stop{false};
-  std::thread sender([&] {
-    const uint8_t report[] = {3, 0x01, 0x04};
-    while (!stop) {
-      device->SendInputReport(report, sizeof report);
-      std::this_thread::sleep_for(std::chrono::microseconds(100));
-    }
-  });
   HidDeviceLink link;
   ASSERT_EQ(link.Open(Path("kbd", kConsumerTokens), true, false), 1);
   std::atomic<int> codes{0}, wrong{0};
@@ -321,7 +320,6 @@ TEST_F(VirtualBusTest, CloseRacingNotificationCodesIsSafe) {
   }
   stop = true;
   reader.join();
-  sender.join();
   EXPECT_GT(codes.load(), 0);
   EXPECT_EQ(wrong.load(), 0);
 }
