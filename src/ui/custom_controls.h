@@ -3,29 +3,19 @@
 // create them. Classes whose behaviour belongs to later pages are plain subclasses of
 // their base control until then.
 
+#include "ui/controls/audio_record_ui.h"
+#include "ui/controls/chart_view_ui.h"
+#include "ui/controls/circle_progress_ui.h"
+#include "ui/controls/hand_img_button_ui.h"
+#include "ui/controls/hand_img_select_button_ui.h"
+#include "ui/controls/redio_macro_button_ui.h"
+#include "ui/controls/wnd_ui.h"
+
 #include <QProgressBar>
 #include <QPushButton>
 #include <QWidget>
 
 namespace tr527::ui {
-
-class CCircleProgressUI : public QProgressBar {
-  Q_OBJECT
- public:
-  explicit CCircleProgressUI(QWidget* parent = nullptr) : QProgressBar(parent) {}
-};
-
-class CChartViewUI : public QWidget {
-  Q_OBJECT
- public:
-  explicit CChartViewUI(QWidget* parent = nullptr) : QWidget(parent) {}
-};
-
-class CWndUI : public QWidget {
-  Q_OBJECT
- public:
-  explicit CWndUI(QWidget* parent = nullptr) : QWidget(parent) {}
-};
 
 class CSelectPanelUI : public QWidget {
   Q_OBJECT
@@ -67,30 +57,6 @@ class CComboEditContainerElementUI : public QWidget {
   Q_OBJECT
  public:
   explicit CComboEditContainerElementUI(QWidget* parent = nullptr) : QWidget(parent) {}
-};
-
-class CHandImgButtonUI : public QPushButton {
-  Q_OBJECT
- public:
-  explicit CHandImgButtonUI(QWidget* parent = nullptr) : QPushButton(parent) {}
-};
-
-class CHandImgSelectButtonUI : public QPushButton {
-  Q_OBJECT
- public:
-  explicit CHandImgSelectButtonUI(QWidget* parent = nullptr) : QPushButton(parent) {}
-};
-
-class CRedioMacroButtonUI : public QPushButton {
-  Q_OBJECT
- public:
-  explicit CRedioMacroButtonUI(QWidget* parent = nullptr) : QPushButton(parent) {}
-};
-
-class CAudioRecordUI : public QWidget {
-  Q_OBJECT
- public:
-  explicit CAudioRecordUI(QWidget* parent = nullptr) : QWidget(parent) {}
 };
 
 class CLightControlUI : public QWidget {

@@ -1,0 +1,90 @@
+#include "ui/controls/hand_img_button_ui.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "ui/controls/skin_image.h"
+#include "ui/notify_pump.h"
+
+namespace tr527::ui {
+
+CHandImgButtonUI::CHandImgButtonUI(QWidget* parent) : QPushButton(parent) {
+  setMouseTracking(true);  // the zone's picture follows the pointer without a button down
+}
+
+void CHandImgButtonUI::SetHandImage(const QString& image) {
+  hand_ = image;
+  update();
+}
+
+void CHandImgButtonUI::SetDeleteNormalImage(const QString& image) {
+  const bool inUse = deleteInUse_ == deleteNormal_;
+  deleteNormal_ = image;
+  if (inUse) SetDeleteImageInUse(image);
+}
+
+void CHandImgButtonUI::SetDeleteHotImage(const QString& image) {
+  const bool inUse = !deleteInUse_.isEmpty() && deleteInUse_ == deleteHot_;
+  deleteHot_ = image;
+  if (inUse) SetDeleteImageInUse(image);
+}
+
+void CHandImgButtonUI::SetDeleteEnabled(bool enabled) {
+  deleteEnabled_ = enabled;
+  update();
+}
+
+void CHandImgButtonUI::SetDpi(int dpi) {
+  if (dpi <= 0) return;
+  dpi_ = dpi;
+  update();
+}
+
+QRect CHandImgButtonUI::DeleteZone() const {
+  const auto scaled = [this](int v) { return v * dpi_ / 96; };
+  const QRect r = rect();
+  // QRect's right()/bottom() are the last pixel inside; the edges lie one beyond.
+  const int rightEdge = r.x() + r.width();
+  const int bottomEdge = r.y() + r.height();
+  return QRect(rightEdge - scaled(kZoneRightOffset), bottomEdge - scaled(kZoneBottomOffset),
+               scaled(kZoneSize), scaled(kZoneSize));
+}
+
+void CHandImgButtonUI::SetDeleteImageInUse(const QString& image) {
+  if (deleteInUse_ == image) return;
+  deleteInUse_ = image;
+  update(DeleteZone());
+}
+
+void CHandImgButtonUI::paintEvent(QPaintEvent* event) {
+  QPushButton::paintEvent(event);
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  if (!hand_.isEmpty()) DrawSkinImage(p, QRectF(rect()).adjusted(4, 4, -4, -4), hand_);
+  if (deleteEnabled_) DrawSkinImage(p, DeleteZone(), deleteInUse_);
+}
+
+void CHandImgButtonUI::mouseMoveEvent(QMouseEvent* event) {
+  SetDeleteImageInUse(DeleteZone().contains(event->position().toPoint()) ? deleteHot_
+                                                                         : deleteNormal_);
+  QPushButton::mouseMoveEvent(event);
+}
+
+void CHandImgButtonUI::leaveEvent(QEvent* event) {
+  SetDeleteImageInUse(deleteNormal_);
+  QPushButton::leaveEvent(event);
+}
+
+void CHandImgButtonUI::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && isDown() && deleteEnabled_ &&
+      DeleteZone().contains(event->position().toPoint())) {
+    // The zone's own action: the button is not activated.
+    setDown(false);
+    event->accept();
+    SendNotify(this, QStringLiteral("click_handdelete"));
+    return;
+  }
+  QPushButton::mouseReleaseEvent(event);
+}
+
+}  // namespace tr527::ui
