@@ -7,6 +7,14 @@ namespace tr527::sim {
 
 using namespace wire;
 
+namespace {
+constexpr uint8_t kHeadsetLightReportId = 0xFF;
+constexpr uint8_t kHeadsetBankA = 0x22;
+constexpr uint8_t kHeadsetBankB = 0x44;
+constexpr uint8_t kHeadsetFirstRegister = 0xAA;
+constexpr uint8_t kHeadsetLastRegister = 0xAF;
+}  // namespace
+
 Firmware::Firmware(Family family) : family_(family), memories_(FactoryImage(family)) {}
 
 Frame Firmware::MakeReply(const uint8_t* request, size_t length, uint8_t status) {
@@ -23,8 +31,8 @@ bool Firmware::Handle(LinkKind link, const uint8_t* report, size_t length, Frame
     ++counters_.ignoredReports;
     return false;
   }
-  if (Traits(family_).headsetInterface && report[0] == 0xFF) {
-    if (!HandleLightReport(report, length)) ++counters_.ignoredReports;
+  if (Traits(family_).headsetInterface && report[0] == kHeadsetLightReportId) {
+    HandleLightReport(report, length);
     return false;
   }
   const bool receiver = link == LinkKind::kReceiver;
@@ -47,13 +55,40 @@ bool Firmware::Handle(LinkKind link, const uint8_t* report, size_t length, Frame
 }
 
 bool Firmware::HandleLightReport(const uint8_t* report, size_t length) {
-  if (length != kHeadsetLightReportSize) return false;
+  if (length != kHeadsetLightReportSize) {
+    ++counters_.ignoredReports;
+    return false;
+  }
   const uint8_t bank = report[1], reg = report[2];
-  if ((bank != 0x22 && bank != 0x44) || reg < 0xAA || reg > 0xAF) return false;
+  if ((bank != kHeadsetBankA && bank != kHeadsetBankB) || reg < kHeadsetFirstRegister ||
+      reg > kHeadsetLastRegister) {
+    ++counters_.ignoredReports;
+    return false;
+  }
+  // Byte 3 and bytes 11-16 are zero, values at most 247; a report that breaks this is
+  // refused whole.
+  bool valid = report[3] == 0;
+  for (size_t i = 11; i < kHeadsetLightReportSize; ++i) valid = valid && report[i] == 0;
+  for (size_t i = 4; i <= 10; ++i) valid = valid && report[i] <= kHeadsetMaxColourValue;
+  if (!valid) {
+    ++counters_.badLightReports;
+    return false;
+  }
   std::array<uint8_t, kHeadsetLightReportSize> copy;
   std::memcpy(copy.data(), report, kHeadsetLightReportSize);
   headsetRegisters_[static_cast<uint16_t>(bank << 8 | reg)] = copy;
   ++counters_.headsetReports;
+  // Registers AA, AB, AC: red, green, blue of LEDs 0-6 (bytes 4-10); AD, AE, AF: of LEDs
+  // 7-12 (bytes 4-9).
+  const size_t offset = reg - kHeadsetFirstRegister;
+  const size_t colour = offset % 3;
+  const size_t first = offset < 3 ? 0 : 7;
+  const size_t count = offset < 3 ? 7 : 6;
+  HeadsetLeds& leds = headsetLeds_[bank == kHeadsetBankA ? 0 : 1];
+  for (size_t k = 0; k < count; ++k) {
+    LedRgb& led = leds[first + k];
+    (colour == 0 ? led.red : colour == 1 ? led.green : led.blue) = report[4 + k];
+  }
   return true;
 }
 
@@ -71,6 +106,7 @@ uint8_t Firmware::Execute(const uint8_t* request, Frame& reply) {
       return kStatusOk;
     case kLightControlOn:
       ++counters_.lightControlOn;
+      hostLighting_ = true;
       return kStatusOk;
     case kQueryWireless:
       reply[kPayload] = 0xFF;  // the device itself answers: it is online
@@ -125,6 +161,8 @@ bool Firmware::Poke(Memory memory, size_t address, const uint8_t* data, size_t l
 }
 
 uint8_t Firmware::LightFrameChunk(size_t address, const uint8_t* data, size_t length) {
+  // The keyboard shows the host's frames only after the host took control of its lighting.
+  if (!hostLighting_) return kStatusRejectedByte;
   auto& frame = memories_[static_cast<size_t>(Memory::kFrame)];
   if (address > frame.size() || length > frame.size() - address) return kStatusRejectedByte;
   if (address == 0) {

@@ -19,15 +19,29 @@ using Frame = std::array<uint8_t, wire::kFrameSize>;
 inline constexpr uint8_t kStatusRejectedByte = wire::kStatusRejected;
 inline constexpr uint8_t kStatusBusyByte = wire::kStatusBusy;
 inline constexpr uint8_t kHeadsetLightReportSize = 17;
+// The headset's LEDs that light reports reach, and the largest colour value it takes.
+inline constexpr size_t kHeadsetLightLeds = 13;
+inline constexpr uint8_t kHeadsetMaxColourValue = 247;
+
+struct LedRgb {
+  uint8_t red = 0;
+  uint8_t green = 0;
+  uint8_t blue = 0;
+
+  friend bool operator==(const LedRgb&, const LedRgb&) = default;
+};
+// The colours of the headset's LEDs as the light reports of one bank (0x22 or 0x44) set them.
+using HeadsetLeds = std::array<LedRgb, kHeadsetLightLeds>;
 
 struct FirmwareCounters {
   uint32_t configBegin = 0;
   uint32_t configEnd = 0;
   uint32_t lightControlOn = 0;
-  uint32_t frames = 0;          // complete light frames received
-  uint32_t rejected = 0;        // requests answered with 0xFF
-  uint32_t ignoredReports = 0;  // output reports the firmware does not take
-  uint32_t headsetReports = 0;  // light reports taken
+  uint32_t frames = 0;           // complete light frames received
+  uint32_t rejected = 0;         // requests answered with 0xFF
+  uint32_t ignoredReports = 0;   // output reports the firmware does not take
+  uint32_t headsetReports = 0;   // light reports taken
+  uint32_t badLightReports = 0;  // headset light reports refused for their layout or values
 };
 
 class Firmware {
@@ -60,6 +74,12 @@ class Firmware {
     return headsetRegisters_;
   }
 
+  // LED colours of bank 0x22 (index 0) or 0x44 (index 1).
+  const HeadsetLeds& headsetLeds(size_t bank) const { return headsetLeds_[bank != 0 ? 1 : 0]; }
+  // Whether the host has taken control of the lighting (keyboard): frames are taken only
+  // then.
+  bool hostLighting() const { return hostLighting_; }
+
   // What a device-side slot change does to the memory (0x10xx / 0x11xx events).
   void ApplySlotEvent(uint16_t code);
 
@@ -75,6 +95,8 @@ class Firmware {
   bool switchedOn_ = true;
   FirmwareCounters counters_;
   std::map<uint16_t, std::array<uint8_t, kHeadsetLightReportSize>> headsetRegisters_;
+  std::array<HeadsetLeds, 2> headsetLeds_{};
+  bool hostLighting_ = false;
   // Chunks of the light frame being received; committed to kFrame when complete.
   std::vector<uint8_t> pendingFrame_;
   size_t pendingNext_ = 0;

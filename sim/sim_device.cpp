@@ -10,6 +10,7 @@ namespace tr527::sim {
 namespace {
 
 constexpr size_t kTraceLimit = 20000;
+constexpr size_t kMaxFrameArrivals = 2048;  // 20 s of frames at 100 per second
 constexpr int kReceiveTimeoutMs = 1000;
 // Larger than any report a host may write; a longer one is dropped by the bus.
 constexpr size_t kReceiveCapacity = 512;
@@ -125,7 +126,12 @@ void SimDevice::OnReport(LinkRuntime& link, int connection, const uint8_t* repor
   bool answer = false;
   std::optional<Frame> stray;
   if (!fault || fault->kind == FaultKind::kDelay || fault->kind == FaultKind::kForeign) {
+    const uint32_t framesBefore = firmware_.counters().frames;
     answer = firmware_.Handle(link.kind, report, length, &reply);
+    if (firmware_.counters().frames != framesBefore) {
+      if (frames_.size() >= kMaxFrameArrivals) frames_.pop_front();
+      frames_.push_back({std::chrono::steady_clock::now(), firmware_.Bytes(Memory::kFrame)});
+    }
   } else if (fault->kind == FaultKind::kBusy || fault->kind == FaultKind::kRejected) {
     reply = Firmware::MakeReply(
         report, length, fault->kind == FaultKind::kBusy ? kStatusBusyByte : kStatusRejectedByte);
@@ -211,6 +217,21 @@ bool SimDevice::Poke(Memory memory, size_t address, const std::vector<uint8_t>& 
 FirmwareCounters SimDevice::Counters() const {
   std::lock_guard lock(mutex_);
   return firmware_.counters();
+}
+
+HeadsetLeds SimDevice::HeadsetLedColours(size_t bank) const {
+  std::lock_guard lock(mutex_);
+  return firmware_.headsetLeds(bank);
+}
+
+std::vector<FrameArrival> SimDevice::FrameArrivals() const {
+  std::lock_guard lock(mutex_);
+  return {frames_.begin(), frames_.end()};
+}
+
+void SimDevice::ClearFrameArrivals() {
+  std::lock_guard lock(mutex_);
+  frames_.clear();
 }
 
 std::map<uint16_t, std::array<uint8_t, kHeadsetLightReportSize>> SimDevice::HeadsetRegisters()

@@ -38,6 +38,12 @@ struct TraceEntry {
   std::vector<uint8_t> bytes;
 };
 
+// A complete light frame as the keyboard showed it, and when its last chunk arrived.
+struct FrameArrival {
+  std::chrono::steady_clock::time_point at;
+  std::vector<uint8_t> frame;
+};
+
 // The consumer collection carries usages 0 to 0x1FFF.
 inline constexpr uint16_t kMaxNotificationCode = 0x1FFF;
 
@@ -83,6 +89,11 @@ class SimDevice {
   FirmwareCounters Counters() const;
   std::map<uint16_t, std::array<uint8_t, kHeadsetLightReportSize>> HeadsetRegisters() const;
 
+  HeadsetLeds HeadsetLedColours(size_t bank) const;
+  // The most recent complete light frames (bounded; the oldest go first).
+  std::vector<FrameArrival> FrameArrivals() const;
+  void ClearFrameArrivals();
+
   // The most recent traffic (bounded; the oldest entries go first).
   std::vector<TraceEntry> Trace() const;
   void ClearTrace();
@@ -122,6 +133,7 @@ class SimDevice {
   Firmware firmware_;
   FaultPlan faults_;
   std::deque<TraceEntry> trace_;
+  std::deque<FrameArrival> frames_;
   std::unique_ptr<LinkRuntime> links_[2];
 };
 

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "lighting/effect_engine.h"
+#include "lighting/frame_builder.h"
 #include "profiles/hs6533_profiledata.h"
 #include "profiles/keyboard_profiledata.h"
 #include "profiles/mouse_profiledata.h"
@@ -45,7 +46,7 @@ CQuilletFamilyDevice::CQuilletFamilyDevice(std::unique_ptr<CBasicProfiledata> do
 void CQuilletFamilyDevice::ReadDeviceState() {
   std::array<uint8_t, link::kDeviceInfoSize> info{};
   if (commandChannel_.ReadDeviceInfo(info.data()) != link::kCommandOk) return;
-  PostToUi([this, info] { deviceInfo_ = info; });
+  PostToUi([this, info] { SetDeviceInfo(info); });
 }
 
 void CQuilletFamilyDevice::CompleteStart() {
@@ -112,18 +113,16 @@ void CQuilletRingDevice::IgniteRingLeds() {
   tr527::IgniteRingLeds(effects_, std::min<int>(ledCount_, static_cast<int>(kRingSize)));
 }
 
-int CQuilletRingDevice::DispatchEffect(uint32_t nowMs) {
-  const LightSetting setting = GetLightSetting();
-  const int row = RowValue(kBaseSpeedRow, setting.Speed);
-  switch (setting.SelectItem) {
-    case 0:
-      return RunWhenDue(row, [&] { RingWave(ring_, setting, effects_, LedSpan()); });
-    case 6:
-      return RunWhenDue(row, [&] { RingChase(setting, effects_, LedSpan()); });
-    case 7:
-      return RunWhenDue(row, [&] { RingMirroredRun(setting, effects_, LedSpan()); });
+void CQuilletRingDevice::RunOwnEffect(LightEffect effect, const LightSetting& setting) {
+  switch (effect) {
+    case LightEffect::kOwnFirst:
+      return RingWave(ring_, setting, effects_, LedSpan());
+    case LightEffect::kOwnSecond:
+      return RingMirroredRun(setting, effects_, LedSpan());
+    case LightEffect::kOwnThird:
+      return RingChase(setting, effects_, LedSpan());
     default:
-      return CQuilletFamilyDevice::DispatchEffect(nowMs);
+      return;
   }
 }
 
@@ -136,9 +135,50 @@ bool CQuilletKeyboardDevice::NeedsStreamedFrames() const {
   return mode == 29 || mode == 30;
 }
 
+void CQuilletKeyboardDevice::StreamFrame() {
+  if (!streamingEnabled_) return;
+  PaintPreviews(true);
+  if (NeedsStreamedFrames() && commandChannel_.IsOpen()) RequestFrameUpload();
+}
+
+void CQuilletKeyboardDevice::ReadDeviceState() {
+  CQuilletFamilyDevice::ReadDeviceState();
+  if (streamingEnabled_) commandChannel_.LightControlOn();  // result ignored
+}
+
+void CQuilletKeyboardDevice::RunOwnEffect(LightEffect effect, const LightSetting& setting) {
+  if (effect == LightEffect::kKeyboardMode) RunKeyboardEffect(setting.SelectItem);
+}
+
+bool CQuilletKeyboardDevice::UploadFrame() {
+  // The mode or the flag may have changed since the frame was asked for.
+  if (!streamingEnabled_ || !NeedsStreamedFrames()) return true;
+  KeyboardFrame frame;
+  size_t length;
+  {
+    std::lock_guard lock(ledLock_);
+    length = BuildKeyboardFrame(leds_, framePositions_, FrameLedCount(), frame);
+  }
+  if (length == 0) return true;
+  return commandChannel_.LightFrame(frame.data(), length) == link::kCommandOk;
+}
+
 CQuilletMouseDevice::CQuilletMouseDevice()
     : CQuilletFamilyDevice(std::make_unique<CMouseProfiledata>()) {
   kind_ = kKindMouse;
+}
+
+void CQuilletMouseDevice::RunOwnEffect(LightEffect effect, const LightSetting& /*setting*/) {
+  switch (effect) {
+    case LightEffect::kOwnFirst:
+      return MouseWave();
+    case LightEffect::kOwnSecond:
+      return MouseGroupRun();
+    case LightEffect::kOwnThird:
+      return MouseReactive();
+    default:
+      return;
+  }
 }
 CQuilletMousePadDevice::CQuilletMousePadDevice()
     : CQuilletRingDevice(std::make_unique<CBasicProfiledata>(), kMousepadRing) {
@@ -147,6 +187,28 @@ CQuilletMousePadDevice::CQuilletMousePadDevice()
 CQuilletHS6533Device::CQuilletHS6533Device()
     : CQuilletRingDevice(std::make_unique<CHs6533Profiledata>(), kHeadsetRing) {
   kind_ = kKindHeadset;
+}
+
+bool CQuilletHS6533Device::NeedsStreamedFrames() const {
+  return streamingEnabled_ && commandChannel_.IsOpen();
+}
+
+void CQuilletHS6533Device::StreamFrame() {
+  if (!streamingEnabled_) return;
+  PaintPreviews(false);
+  if (NeedsStreamedFrames()) RequestFrameUpload();
+}
+
+bool CQuilletHS6533Device::UploadFrame() {
+  if (!NeedsStreamedFrames()) return true;
+  HeadsetFrame reports;
+  {
+    std::lock_guard lock(ledLock_);
+    BuildHeadsetFrame(leds_, reports);
+  }
+  link::HidDeviceLink& wired = commandChannel_.WiredLink();
+  for (const HeadsetReport& report : reports) wired.SendOutputReport(report.data(), report.size());
+  return true;
 }
 
 }  // namespace tr527

@@ -57,7 +57,8 @@ class CQuilletRingDevice : public CQuilletFamilyDevice {
 
  protected:
   CQuilletRingDevice(std::unique_ptr<CBasicProfiledata> document, RingFamily ring);
-  int DispatchEffect(uint32_t nowMs) override;
+  // Wave, mirrored run and chase.
+  void RunOwnEffect(LightEffect effect, const LightSetting& setting) override;
   void IgniteRingLeds() override;
   void OnModeChanged() override { StartRingEffect(effects_); }
 
@@ -71,15 +72,35 @@ class CQuilletKeyboardDevice : public CQuilletFamilyDevice {
   ~CQuilletKeyboardDevice() override { StopWorkers(); }
   // Modes 29 and 30 are drawn by the host: the keyboard shows the frames it is sent.
   bool NeedsStreamedFrames() const override;
+  // Previews (dark unless on function page 1); in modes 29 and 30 a frame for the stream.
+  void StreamFrame() override;
+  // The light-control flag may have been set before this keyboard arrived: the keyboard
+  // takes frames only after CMD_LIGHT_CONTROL_ON, so its start sends it while the flag is set.
+  void ReadDeviceState() override;
 
  protected:
   const char* LightThreadExitText() const override { return "KB灯光线程设定退出"; }
+  LightFamily DispatchFamily() const override { return LightFamily::kKeyboard; }
+  void RunOwnEffect(LightEffect effect, const LightSetting& setting) override;
+  // The keyboard's effect of a mode (1-30 but 19). The effects themselves are still to
+  // come; the dispatch and its timing are complete.
+  virtual void RunKeyboardEffect(int /*mode*/) {}
+  // The 512-byte frame by frame position, the first 3n bytes with CMD_LIGHT_FRAME.
+  bool UploadFrame() override;
 };
 
 class CQuilletMouseDevice : public CQuilletFamilyDevice {
  public:
   CQuilletMouseDevice();
   ~CQuilletMouseDevice() override { StopWorkers(); }
+
+ protected:
+  LightFamily DispatchFamily() const override { return LightFamily::kMouse; }
+  void RunOwnEffect(LightEffect effect, const LightSetting& setting) override;
+  // The mouse's own effects; still to come, their dispatch and timing are complete.
+  virtual void MouseWave() {}
+  virtual void MouseGroupRun() {}
+  virtual void MouseReactive() {}
 };
 
 class CQuilletMousePadDevice : public CQuilletRingDevice {
@@ -95,9 +116,14 @@ class CQuilletHS6533Device : public CQuilletRingDevice {
  public:
   CQuilletHS6533Device();
   ~CQuilletHS6533Device() override { StopWorkers(); }
+  // The headset shows the host's frames in every mode, while its channel is open.
+  bool NeedsStreamedFrames() const override;
+  void StreamFrame() override;
 
  protected:
   const char* NotifyThreadExitText() const override { return "MS设备同步线程设定退出"; }
+  // Twelve light output reports on the wired link; their results are ignored.
+  bool UploadFrame() override;
 };
 
 }  // namespace tr527

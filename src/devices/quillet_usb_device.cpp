@@ -6,6 +6,7 @@
 #include "base/debug_channel.h"
 #include "devices/split_name_index.h"
 #include "lighting/effect_engine.h"
+#include "lighting/frame_builder.h"
 #include "lighting/light_list.h"
 #include "profiles/profile_paths.h"
 
@@ -23,7 +24,7 @@ constexpr uint32_t kWhite = 0xFFFFFF;
 
 }  // namespace
 
-CQuilletUSBDevice::CQuilletUSBDevice() = default;
+CQuilletUSBDevice::CQuilletUSBDevice() { framePositions_.fill(kNoFramePosition); }
 
 CQuilletUSBDevice::~CQuilletUSBDevice() { StopWorkers(); }
 
@@ -40,7 +41,8 @@ void CQuilletUSBDevice::StopWorkers() {
     std::lock_guard lock(ioLock_);
     io = std::move(io_);
   }
-  io.reset();  // joins; a start that was running has started its light thread by now
+  io.reset();        // joins; a start that was running has started its light thread by now
+  uploader_.Stop();  // an upload in progress fails fast on the closed links
   StopLightThread();
   StopNotifyThread(0);
   StopNotifyThread(1);
@@ -187,7 +189,12 @@ uint32_t CQuilletUSBDevice::GetLedColour(int index) const {
 }
 
 void CQuilletUSBDevice::StreamFrame() {
-  if (!streamingEnabled_ || !view_) return;
+  if (streamingEnabled_) PaintPreviews(false);
+}
+
+void CQuilletUSBDevice::PaintPreviews(bool functionPageRule) {
+  // Nobody sees the buttons while the page is hidden: no UI work then.
+  if (!view_ || !PreviewVisible()) return;
   std::array<LedColour, kMaxLeds> frame;
   size_t count;
   {
@@ -197,11 +204,35 @@ void CQuilletUSBDevice::StreamFrame() {
   }
   for (size_t i = 0; i < lightButtons_.size() && i < count; ++i) {
     const int child = lightButtons_[i];
-    if (child < 0 || !view_->IsPanelChildVisible(child)) continue;
+    if (child < 0) continue;
+    const bool visible = view_->IsPanelChildVisible(child);
+    if (!functionPageRule && !visible) continue;
+    if (functionPageRule && !(visible && functionPage_ == 1)) {
+      view_->SetLightColour(child, 0, 0, true);
+      continue;
+    }
     const LedColour& c = frame[i];
     const uint32_t tint = uint32_t{c.red} | uint32_t{c.blue} << 8 | uint32_t{c.green} << 16;
     view_->SetLightColour(child, tint, c.brightness, true);
   }
+}
+
+void CQuilletUSBDevice::SetFramePositions(std::span<const uint8_t> positions) {
+  std::lock_guard lock(ledLock_);
+  framePositions_.fill(kNoFramePosition);
+  std::copy_n(positions.begin(), std::min(positions.size(), framePositions_.size()),
+              framePositions_.begin());
+}
+
+uint8_t CQuilletUSBDevice::FramePosition(int led) const {
+  std::lock_guard lock(ledLock_);
+  if (led < 0 || led >= static_cast<int>(framePositions_.size())) return kNoFramePosition;
+  return framePositions_[static_cast<size_t>(led)];
+}
+
+void CQuilletUSBDevice::SetDeviceInfo(const std::array<uint8_t, link::kDeviceInfoSize>& info) {
+  deviceInfo_ = info;
+  frameLeds_.store(info[5], std::memory_order_release);
 }
 
 // --- Function tabs -------------------------------------------------------------------------------
@@ -295,34 +326,31 @@ std::vector<LedEffectStep> CQuilletUSBDevice::CustomEffectSteps() {
 
 int CQuilletUSBDevice::DispatchEffect(uint32_t nowMs) {
   const LightSetting setting = GetLightSetting();
-  void (CQuilletUSBDevice::*effect)() = nullptr;
-  switch (setting.SelectItem) {
-    case 1:
-      effect = &CQuilletUSBDevice::EffectSpectrum;
-      break;
-    case 2:
-      effect = &CQuilletUSBDevice::EffectBreathing;
-      break;
-    case 3:
-      effect = &CQuilletUSBDevice::EffectStatic;
-      break;
-    case 4:
-      effect = &CQuilletUSBDevice::EffectFlash;
-      break;
-    case 8:
-      effect = &CQuilletUSBDevice::EffectOff;
-      break;
-    case 0:
-    case 6:
-    case 7:
-      stepCounter_ = 0;
-      return kIdleWaitMs / kLightTickMs;  // the ring families' own effects
-    default:
-      // Custom effects step on every tick.
-      return RunWhenDue(
-          0, [&] { PlayCustomEffect(effectSteps_, player_, setting, LedSpan(), nowMs); });
-  }
-  return RunWhenDue(RowValue(kBaseSpeedRow, setting.Speed), [&] { (this->*effect)(); });
+  const LightFamily family = DispatchFamily();
+  const LightEffect effect = DispatchFor(family, setting.SelectItem).effect;
+  // The counter is the family's, not the mode's: a mode change does not reset it.
+  return RunWhenDue(PeriodFor(family, setting.SelectItem, setting.Speed), [&] {
+    switch (effect) {
+      case LightEffect::kSpectrum:
+        return EffectSpectrum();
+      case LightEffect::kBreathing:
+        return EffectBreathing();
+      case LightEffect::kStatic:
+        return EffectStatic();
+      case LightEffect::kFlash:
+        return EffectFlash();
+      case LightEffect::kBreathingFourColours:
+        return EffectBreathingFourColours();
+      case LightEffect::kFlashFourColours:
+        return EffectFlashFourColours();
+      case LightEffect::kOff:
+        return EffectOff();
+      case LightEffect::kCustom:
+        return PlayCustomEffect(effectSteps_, player_, setting, LedSpan(), nowMs);
+      default:
+        return RunOwnEffect(effect, setting);
+    }
+  });
 }
 
 int CQuilletUSBDevice::RunLightPass(uint32_t nowMs) {

@@ -17,6 +17,7 @@
 
 #include "devices/device_catalogue.h"
 #include "devices/device_views.h"
+#include "devices/frame_uploader.h"
 #include "devices/lifetime_guard.h"
 #include "devices/serial_executor.h"
 #include "devices/stoppable_wait.h"
@@ -25,6 +26,7 @@
 #include "lighting/effect_state.h"
 #include "lighting/effect_tables.h"
 #include "lighting/led_colour.h"
+#include "lighting/light_dispatch.h"
 #include "link/command_channel.h"
 #include "profiles/device_libraries.h"
 #include "profiles/light_records.h"
@@ -170,8 +172,20 @@ class CQuilletUSBDevice {
 
   LightSetting GetLightSetting() const;
   // True while the device lights its LEDs from the host's frames, whether or not anybody
-  // looks at the preview. No family's upload says so yet apart from the keyboard's rule.
+  // looks at the preview (the keyboard in its host-drawn modes, the headset while it
+  // streams).
   virtual bool NeedsStreamedFrames() const { return false; }
+
+  // --- Light stream ---------------------------------------------------------------------
+  // The frame position of each LED (keyboard; 255 = not in the frame). Positions past the
+  // given ones become 255.
+  void SetFramePositions(std::span<const uint8_t> positions);
+  uint8_t FramePosition(int led) const;
+  // The information block read at the start; byte 5 is the LED count of a light frame.
+  void SetDeviceInfo(const std::array<uint8_t, link::kDeviceInfoSize>& info);
+  int FrameLedCount() const { return frameLeds_.load(std::memory_order_acquire); }
+  // Frames asked for, sent and replaced by newer ones on this device's stream.
+  FrameUploader::Counts StreamCounts() const { return uploader_.GetCounts(); }
 
   // --- Workers ----------------------------------------------------------------------------
   // Starts the light thread (a running one is stopped first).
@@ -224,9 +238,24 @@ class CQuilletUSBDevice {
   static uint16_t NotificationCode(const link::HidDeviceLink& link);
 
  protected:
-  // Family dispatch of one pass: run the effect of the current mode when due. The base
-  // follows the ring families' table; returns the ticks until its mode is due again.
-  virtual int DispatchEffect(uint32_t nowMs);
+  // One pass of the family's dispatch: runs the effect of the current mode when its speed
+  // row says it is due; returns the ticks until it is due again.
+  int DispatchEffect(uint32_t nowMs);
+  // The dispatch table and speed rows the family's light thread follows (the base: the
+  // mousepad's and headset's).
+  virtual LightFamily DispatchFamily() const { return LightFamily::kRing; }
+  // The family's own effects (first, second, third own effect; the keyboard's effect of
+  // `mode`). The base has none.
+  virtual void RunOwnEffect(LightEffect /*effect*/, const LightSetting& /*setting*/) {}
+  // Paints the bound, visible light buttons with the LEDs (the frame timer, UI thread).
+  // With `functionPageRule` (keyboard), they are lit only on function page 1 and dark
+  // otherwise.
+  void PaintPreviews(bool functionPageRule);
+  // Asks the stream for a frame; the family's UploadFrame sends it on the stream's thread.
+  void RequestFrameUpload() { uploader_.Request(); }
+  // Builds the frame from the LED buffer of the moment and sends it, on the stream's
+  // thread; false when the device did not take it (the stream then pauses).
+  virtual bool UploadFrame() { return true; }
   // Runs `effect` once for every `row` ticks counted (every tick for row 0), at most
   // kLightMaxCatchUp times; returns the ticks until it is due again.
   template <typename Effect>
@@ -280,10 +309,12 @@ class CQuilletUSBDevice {
   std::vector<int> keyButtons_;
   std::vector<int> lightButtons_;
   std::map<uint8_t, uint8_t> keyMap_;
-  std::map<uint8_t, uint8_t> framePositions_;
-  // Guards the LED buffer and the effect state: the light thread steps effects into them
-  // while the UI thread previews the buffer and resets the state on a mode change.
+  // Guards the LED buffer, the frame positions and the effect state: the light thread
+  // steps effects into them while the UI thread previews the buffer and resets the state on
+  // a mode change, and the stream builds frames from them.
   mutable std::mutex ledLock_;
+  std::array<uint8_t, kMaxLeds> framePositions_;
+  std::atomic<int> frameLeds_{0};
   std::vector<LedColour> leds_;
   // The light setting is replaced by the UI thread while the light thread reads it.
   mutable std::mutex lightSettingLock_;
@@ -333,6 +364,7 @@ class CQuilletUSBDevice {
   // Guards the pointer only: the worker is joined outside it, so a task may still post.
   mutable std::mutex ioLock_;
   std::unique_ptr<SerialExecutor> io_ = std::make_unique<SerialExecutor>();
+  FrameUploader uploader_{[this] { return UploadFrame(); }};
 };
 
 // The outer and inner function tab a page selects (-1: unchanged).

@@ -115,6 +115,10 @@ TEST(FirmwareTest, ReplyEchoesCommandLengthAndAddressWithItsOwnChecksum) {
 TEST(FirmwareTest, LightFrameCountsOnlyFramesWhoseChunksAllArrived) {
   Firmware fw(Family::kKeyboard);
   const size_t size = fw.Bytes(Memory::kFrame).size();
+  // Frames count only once the host has taken control of the lighting.
+  EXPECT_EQ(Send(fw, Request(CMD_LIGHT_FRAME, 56, 0, std::vector<uint8_t>(56, 1)))[7],
+            wire::kStatusRejected);
+  EXPECT_EQ(Send(fw, Request(CMD_LIGHT_CONTROL_ON))[7], wire::kStatusOk);
   auto sendFrame = [&](uint8_t seed, size_t skipChunk) {
     for (size_t at = 0, chunk = 0; at < size; at += 56, ++chunk) {
       const size_t n = std::min<size_t>(56, size - at);
