@@ -150,6 +150,7 @@ int RunApplication(int argc, char** argv, const CommandLine& cl) {
     if (screenshot) {
       shot = std::make_unique<WindowScreenshot>(window, cl.screenshot, cl.deviceKind, cl.tab,
                                                 cl.screenshotTimeoutMs);
+      shot->SetSkinPanel(cl.skinPanel);
       QObject::connect(shot.get(), &WindowScreenshot::finished, &app,
                        [](int result) { QCoreApplication::exit(result); });
       shot->Start();

@@ -29,12 +29,13 @@ struct Parser {
   QCommandLineOption timeout{"screenshot-timeout",
                              "With --screenshot: seconds to wait for the device (default 30).",
                              "SECONDS"};
+  QCommandLineOption skinPanel{"skin-panel", "With --screenshot: the skin panel open as well."};
 
   Parser() {
     p.setApplicationDescription(
         "Configuration of the TR-527 keyboard, mouse, mousepad and headset.");
     p.addOptions({help, version, simulate, listHid, hasSupported, screenshot, device, tab, language,
-                  timeout});
+                  timeout, skinPanel});
   }
 };
 
@@ -99,7 +100,7 @@ CommandLine ParseCommandLine(const QStringList& args) {
     return Error("--screenshot needs a file name.");
   const bool shot = !c.screenshot.isEmpty();
   for (const QCommandLineOption* o :
-       {&parser.device, &parser.tab, &parser.language, &parser.timeout}) {
+       {&parser.device, &parser.tab, &parser.language, &parser.timeout, &parser.skinPanel}) {
     if (parser.p.isSet(*o) && !shot)
       return Error(QStringLiteral("--%1 needs --screenshot.").arg(o->names().constFirst()));
   }
@@ -108,6 +109,7 @@ CommandLine ParseCommandLine(const QStringList& args) {
     if (c.deviceKind == 0)
       return Error(QStringLiteral("Unknown device '%1'.").arg(parser.p.value(parser.device)));
   }
+  c.skinPanel = parser.p.isSet(parser.skinPanel);
   if (parser.p.isSet(parser.tab) && !ParseInt(parser.p.value(parser.tab), 1, 8, &c.tab))
     return Error("--tab takes a number from 1 to 8.");
   if (parser.p.isSet(parser.language) &&
@@ -128,7 +130,7 @@ CommandLine ParseCommandLine(const QStringList& args) {
 QString UsageLine() {
   return QStringLiteral(
       "Usage: tr527 [--simulate[=LIST]] [--screenshot FILE [--device NAME] [--tab N] "
-      "[--language N]] | --list-hid | --has-supported-device | --help | --version");
+      "[--language N] [--skin-panel]] | --list-hid | --has-supported-device | --help | --version");
 }
 
 QString HelpText() {

@@ -21,6 +21,7 @@ struct CommandLine {
   int tab = 1;         // function tab 1-8
   int language = -1;   // index into Language.config; -1: the stored language
   int screenshotTimeoutMs = 30000;
+  bool skinPanel = false;  // --skin-panel: the skin panel open in the picture
 
   QString error;  // kError: what was wrong, for the line before the usage
 };

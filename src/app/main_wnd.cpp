@@ -14,6 +14,8 @@
 #include "app/device_bar.h"
 #include "app/monitor_fit.h"
 #include "app/registered_messages.h"
+#include "app/skin_image_store.h"
+#include "app/skin_panel.h"
 #include "base/debug_channel.h"
 #include "base/environment_paths.h"
 #include "devices/connection_manager.h"
@@ -21,6 +23,7 @@
 #include "devices/device_scanner.h"
 #include "devices/sync_lighting_thread.h"
 #include "ui/font_set.h"
+#include "ui/skin_background.h"
 #include "ui/skin_menu.h"
 #include "ui/text_catalogue.h"
 
@@ -133,6 +136,8 @@ void CMainWnd::InitWindow() {
   emit lightControlAnnounced(1, 1);
   languages_->ApplyLanguage(languages_->ReadLanguageIndex());
   SetLightControl(lightControl_);
+  AddObserver(&ui::SkinSubject());
+  Receive(RestoredSkin(SkinImageStore()));
   if (withDevices_) StartDevices();
   UpdateNoDeviceHint();
   SetTimer(this, kTimerFitWindow, 100);
@@ -206,10 +211,27 @@ void CMainWnd::RegisterWindowRoutes() {
         manager_->SelectEntry(index);  // an entry stays selected until another is chosen
     }
   });
+  router_.SetHandler(RouteTarget::kSkinWindow,
+                     [this](ui::TNotifyUI&, const NotifyRoute&) { OpenSkinPanel(); });
   router_.SetHandler(RouteTarget::kFunctionTabs, [this](ui::TNotifyUI& msg, const NotifyRoute& r) {
     if (msg.wParam == 0) return;  // only the tab being selected
     if (hub_) hub_->ShowFunctionPage(r.tab);
   });
+}
+
+CSkinFrame* CMainWnd::OpenSkinPanel() {
+  auto* panel = new CSkinFrame(this, FindControl("skinbtn"), ui::SkinSubject(), SkinImageStore(),
+                               ui::SkinBackgroundOf(FindControl("root")));
+  if (!panel->Open()) {
+    delete panel;
+    return nullptr;
+  }
+  return panel;
+}
+
+void CMainWnd::Receive(ui::SkinChangedParam param) {
+  // A layout without "root" has nowhere to show a background.
+  if (QWidget* root = FindControl("root")) ui::ApplySkinBackground(root, param);
 }
 
 void CMainWnd::Notify(ui::TNotifyUI& msg) {

@@ -14,6 +14,7 @@
 #include "app/notify_routes.h"
 #include "app/settings_store.h"
 #include "devices/device_hub.h"
+#include "ui/skin_observer.h"
 #include "ui/skin_window.h"
 
 class QMenu;
@@ -26,8 +27,9 @@ class DeviceBar;
 class DeviceHubImpl;
 class DeviceScanner;
 class SyncLightingThread;
+class CSkinFrame;
 
-class CMainWnd : public ui::SkinWindow {
+class CMainWnd : public ui::SkinWindow, public ui::ReceiverImpl {
   Q_OBJECT
  public:
   static constexpr int kWidth = 1000;
@@ -86,6 +88,11 @@ class CMainWnd : public ui::SkinWindow {
   bool PagesShown() const { return pagesShown_; }
   // Hides the window, stops and joins every worker, then lets the devices go.
   void Shutdown();
+
+  // "skinbtn": the skin panel under the button (it deletes itself when it closes).
+  CSkinFrame* OpenSkinPanel();
+  // A background choice: shown on the control "root".
+  void Receive(ui::SkinChangedParam param) override;
 
  signals:
   // "{…EBF16}": announce to other programs whether this application controls the lighting.

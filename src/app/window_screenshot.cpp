@@ -3,12 +3,14 @@
 #include <QAbstractButton>
 #include <QImage>
 #include <QImageWriter>
+#include <QPainter>
 #include <QSaveFile>
 #include <QStackedWidget>
 #include <cstdio>
 
 #include "app/main_wnd.h"
 #include "app/notify_routes.h"
+#include "app/skin_panel.h"
 #include "devices/connection_manager.h"
 
 namespace tr527 {
@@ -72,8 +74,17 @@ void WindowScreenshot::Poll() {
     settled_ = true;
     return;
   }
+  if (skinPanel_ && !panel_) {
+    panel_ = window_.OpenSkinPanel();
+    if (!panel_) {
+      Finish(1, QStringLiteral("the skin panel cannot be opened"));
+      return;
+    }
+    settled_ = false;
+    return;
+  }
   QString error;
-  if (!SaveWindowPicture(window_, file_, &error)) {
+  if (!SaveWindowPicture(window_, file_, &error, panel_)) {
     Finish(1, error);
     return;
   }
@@ -86,8 +97,13 @@ void WindowScreenshot::Finish(int code, const QString& problem) {
   emit finished(code);
 }
 
-bool SaveWindowPicture(QWidget& window, const QString& file, QString* error) {
-  const QImage image = window.grab().toImage();
+bool SaveWindowPicture(QWidget& window, const QString& file, QString* error, QWidget* popup) {
+  QImage image = window.grab().toImage();
+  if (popup && !image.isNull()) {
+    // A pop-up is a window of its own: drawn where it lies over the window.
+    QPainter p(&image);
+    p.drawPixmap(popup->mapToGlobal(QPoint()) - window.mapToGlobal(QPoint()), popup->grab());
+  }
   if (image.isNull()) {
     *error = "the window could not be rendered";
     return false;

@@ -4,6 +4,7 @@
 
 #include <QElapsedTimer>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 
@@ -17,6 +18,8 @@ class WindowScreenshot : public QObject {
   // `deviceKind` 0: the first device that arrives.
   WindowScreenshot(CMainWnd& window, QString file, int deviceKind, int tab, int timeoutMs);
   void Start();
+  // The skin panel is opened and drawn over the window in the picture.
+  void SetSkinPanel(bool open) { skinPanel_ = open; }
 
  signals:
   // 0 when the file was written; 1 (after a message on stderr) otherwise.
@@ -34,11 +37,15 @@ class WindowScreenshot : public QObject {
   int tab_;
   int timeoutMs_;
   bool settled_ = false;
+  bool skinPanel_ = false;
+  QPointer<QWidget> panel_;
   QTimer poll_;
   QElapsedTimer clock_;
 };
 
 // Writes the window's picture to `file` (atomically); false with `error` set on failure.
-bool SaveWindowPicture(QWidget& window, const QString& file, QString* error);
+// `popup`, when given, is drawn over the window where it lies.
+bool SaveWindowPicture(QWidget& window, const QString& file, QString* error,
+                       QWidget* popup = nullptr);
 
 }  // namespace tr527
