@@ -10,6 +10,8 @@ PACKAGES=(
   libjsoncpp-dev libudev-dev libcurl4-openssl-dev libpulse-dev libfftw3-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev dbus
+  # the update tests: a local HTTPS server and its throwaway certificates
+  python3 openssl
   # running without a display, screenshots, fonts
   xvfb xauth x11-utils imagemagick fonts-noto-core fonts-noto-cjk fonts-dejavu-core
 )

@@ -128,6 +128,10 @@ int RunApplication(int argc, char** argv, const CommandLine& cl) {
                      &CMainWnd::SetLightControl);
     QObject::connect(&messages, &ExternalMessages::gameEventRequested, &window,
                      &CMainWnd::OnGameEvent);
+    QObject::connect(&messages, &ExternalMessages::forwardToSettingsRequested, &window,
+                     &CMainWnd::ForwardToSettings);
+    QObject::connect(&messages, &ExternalMessages::updaterReportRequested, &window,
+                     &CMainWnd::ForwardToSettings);
     QObject::connect(&messages, &ExternalMessages::bandLevelsRequested, &window,
                      [&window](const QList<int>& levels) {
                        if (window.Hub()) window.Hub()->FeedBandLevels(levels.data(), 6);

@@ -81,4 +81,13 @@ void ExternalMessages::BandLevels(const QList<int>& levels) {
   emit bandLevelsRequested(levels);
 }
 
+void ExternalMessages::UpdaterReport(int kind, int value) {
+  if (!CallerAllowed()) return;
+  if (kind < 1 || kind > 4 || (kind == 4 && (value < 0 || value > 100))) {
+    DebugPrintf("updater report %d/%d ignored", kind, value);
+    return;
+  }
+  emit updaterReportRequested(kind, value);
+}
+
 }  // namespace tr527

@@ -34,6 +34,9 @@ class ExternalMessages : public QObject, protected QDBusContext {
   void GameEvent(const QString& name, int variant, int lightMode);
   // Copy-data kind 2: six band levels of the music lighting.
   void BandLevels(const QList<int>& levels);
+  // The firmware updater's report for the settings window: kind 1 updated, 2, 3 failed,
+  // 4 progress with value 0-100.
+  void UpdaterReport(int kind, int value);
 
  signals:
   // "{…EBF16}": this application announces whether it controls the lighting.
@@ -45,6 +48,7 @@ class ExternalMessages : public QObject, protected QDBusContext {
   void testToolReportRequested();
   void gameEventRequested(const QString& name, int variant, int lightMode);
   void bandLevelsRequested(const QList<int>& levels);
+  void updaterReportRequested(int kind, int value);
 
  private:
   bool CallerAllowed();

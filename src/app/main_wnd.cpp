@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QEnterEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QScreen>
 #include <QStackedWidget>
@@ -13,6 +14,7 @@
 #include "app/create_control.h"
 #include "app/device_bar.h"
 #include "app/monitor_fit.h"
+#include "app/msg_wnd.h"
 #include "app/registered_messages.h"
 #include "app/skin_image_store.h"
 #include "app/skin_panel.h"
@@ -26,6 +28,9 @@
 #include "ui/skin_background.h"
 #include "ui/skin_menu.h"
 #include "ui/text_catalogue.h"
+#include "update/client/update_time_file.h"
+#include "update/set_wnd.h"
+#include "update/update_settings.h"
 
 namespace tr527 {
 
@@ -37,7 +42,10 @@ CMainWnd::CMainWnd(LanguageStore* store, bool withDevices, QWidget* parent)
   }
   LanguageController::Hooks hooks;
   hooks.installFonts = [](const QString& family) { ui::FontSet::Instance().InstallFonts(family); };
-  hooks.refreshWindows = [this] { RefreshTexts(); };
+  hooks.refreshWindows = [this] {
+    RefreshTexts();
+    if (setWnd_) setWnd_->OnLanguageChanged(languages_->CurrentIndex());
+  };
   languages_ = std::make_unique<LanguageController>(*store, LanguageConfigPath(), std::move(hooks));
   setWindowTitle(QString::fromLatin1(kProductName));
   setObjectName("MainWnd");
@@ -198,6 +206,8 @@ void CMainWnd::RegisterWindowRoutes() {
       showNormal();
     }
   });
+  router_.SetHandler(RouteTarget::kSettingsWindow,
+                     [this](ui::TNotifyUI&, const NotifyRoute&) { OpenSettingsWindow(false); });
   router_.SetHandler(RouteTarget::kDeviceBar, [this](ui::TNotifyUI& msg, const NotifyRoute&) {
     if (msg.senderName == "device_select_prev") {
       SelectNeighbourEntry(-1);
@@ -290,8 +300,89 @@ void CMainWnd::OnMenuCommand(const QString& command) {
     Shutdown();
     qApp->quit();
   }
-  // "about_menu" and "setwnd_menu" open the settings window once it exists.
+  if (command == "setwnd_menu") OpenSettingsWindow(false);
 }
+
+CSetWnd* CMainWnd::SettingsWindow() const { return setWnd_.data(); }
+
+std::vector<UpdateTarget> CMainWnd::CurrentUpdateTargets() {
+  std::vector<UpdateTarget> targets = DefaultUpdateTargets();
+  // Target i is the firmware of the device of definition i; the last one is the application.
+  for (size_t i = 0; i < targets.size() && i < kApplicationTarget; ++i) {
+    CQuilletFamilyDevice* d = manager_ ? manager_->Device(i) : nullptr;
+    if (!d || !d->CommandChannel().IsOpen()) continue;
+    link::CommandChannel& channel = d->CommandChannel();
+    if (channel.IsWireless()) {
+      targets[i].version = channel.WirelessLink().Attributes().versionNumber;
+      targets[i].variant = -1;
+    } else {
+      targets[i].version = channel.WiredLink().Attributes().versionNumber;
+    }
+  }
+  return targets;
+}
+
+void CMainWnd::OpenSettingsWindow(bool centred) {
+  if (setWnd_) {
+    setWnd_->raise();
+    setWnd_->activateWindow();
+    return;
+  }
+  SetWndOptions options;
+  for (const UpdateTarget& t : CurrentUpdateTargets())
+    if (t.version != 0) options.targets.push_back(t);
+  for (const LanguageEntry& l : ReadLanguageConfig(LanguageConfigPath()))
+    options.languages << QString::fromStdString(l.name);
+  options.languageIndex = languages_->CurrentIndex();
+  options.settings = ReadUpdateSettings(
+      updateSettingsFile_.isEmpty() ? SettingsLanguageStore().FilePath() : updateSettingsFile_);
+  options.downloadFolder = UpdateDownloadFolder();
+  options.timeFile = UpdateTimePath();
+  auto* wnd = new CSetWnd(std::move(options), this);
+  wnd->setAttribute(Qt::WA_DeleteOnClose);
+  setWnd_ = wnd;
+  connect(wnd, &CSetWnd::languageChosen, this,
+          [this](int index) { languages_->ApplyLanguage(index); });
+  connect(wnd, &CSetWnd::updateMarkChanged, this, &CMainWnd::SetUpdateMark);
+  connect(wnd, &CSetWnd::messageRequested, this, [this](const QString& id) {
+    ShowMessageBox(setWnd_ ? static_cast<QWidget*>(setWnd_.data()) : this, QString(), id, dpi_,
+                   true, 0);
+  });
+  if (!wnd->Create("setwnd.xml", "setwnd_root")) {
+    DebugOutput("settings layout cannot be loaded");
+    delete wnd;
+    return;
+  }
+  const double scale = dpi_ / 96.0;
+  if (centred || !isVisible()) {
+    const QRect area = geometry();
+    wnd->move(area.center() - wnd->rect().center());
+  } else {
+    wnd->move(geometry().right() - wnd->width() - static_cast<int>(30 * scale),
+              geometry().top() + static_cast<int>(60 * scale));
+  }
+  wnd->show();
+}
+
+void CMainWnd::ForwardToSettings(int wParam, int lParam) {
+  if (setWnd_) setWnd_->OnUpdaterReport(wParam, lParam);
+}
+
+void CMainWnd::SetUpdateMark(bool shown) {
+  QWidget* button = FindControl("setbtn");
+  if (!button) return;
+  if (!updateMark_) {
+    updateMark_ = new QLabel(button);
+    updateMark_->setObjectName("setbtn_update_mark");
+    updateMark_->setFixedSize(8, 8);
+    updateMark_->setStyleSheet("background: #ff4d5e; border-radius: 4px;");
+    updateMark_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  }
+  updateMark_->move(button->width() - 11, 3);
+  updateMark_->setVisible(shown);
+}
+
+bool CMainWnd::UpdateMarkShown() const { return updateMark_ && !updateMark_->isHidden(); }
 
 void CMainWnd::CloseChildWindows() {
   for (QWidget* w : QApplication::topLevelWidgets())

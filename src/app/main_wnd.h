@@ -16,12 +16,15 @@
 #include "devices/device_hub.h"
 #include "ui/skin_observer.h"
 #include "ui/skin_window.h"
+#include "update/client/update_target.h"
 
+class QLabel;
 class QMenu;
 class QSystemTrayIcon;
 
 namespace tr527 {
 
+class CSetWnd;
 class ConnectionManager;
 class DeviceBar;
 class DeviceHubImpl;
@@ -94,6 +97,19 @@ class CMainWnd : public ui::SkinWindow, public ui::ReceiverImpl {
   // A background choice: shown on the control "root".
   void Receive(ui::SkinChangedParam param) override;
 
+  // The settings window (one at a time): beside the window's right edge, or centred.
+  void OpenSettingsWindow(bool centred);
+  CSetWnd* SettingsWindow() const;
+  // The update targets with the installed versions of the devices that are connected now.
+  std::vector<UpdateTarget> CurrentUpdateTargets();
+  // The INI file with the update settings ("" : the user's settings store).
+  void SetUpdateSettingsFile(const QString& file) { updateSettingsFile_ = file; }
+  // The mark on "setbtn" that says an update exists.
+  void SetUpdateMark(bool shown);
+  bool UpdateMarkShown() const;
+  // "{…EBF15}" and the updater's reports: handed to the settings window when it is open.
+  void ForwardToSettings(int wParam, int lParam);
+
  signals:
   // "{…EBF16}": announce to other programs whether this application controls the lighting.
   void lightControlAnnounced(int wParam, int lParam);
@@ -137,6 +153,9 @@ class CMainWnd : public ui::SkinWindow, public ui::ReceiverImpl {
   std::unique_ptr<DeviceScanner> scanner_;
   std::unique_ptr<SyncLightingThread> sync_;
   std::atomic<bool> scanStopping_{false};
+  QPointer<CSetWnd> setWnd_;
+  QString updateSettingsFile_;
+  QLabel* updateMark_ = nullptr;
 };
 
 }  // namespace tr527
