@@ -2,6 +2,8 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 
 #include "ui/controls/skin_image.h"
 #include "ui/notify_pump.h"
@@ -57,11 +59,34 @@ void CHandImgButtonUI::SetDeleteImageInUse(const QString& image) {
 }
 
 void CHandImgButtonUI::paintEvent(QPaintEvent* event) {
-  QPushButton::paintEvent(event);
-  QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
-  if (!hand_.isEmpty()) DrawSkinImage(p, QRectF(rect()).adjusted(4, 4, -4, -4), hand_);
-  if (deleteEnabled_) DrawSkinImage(p, DeleteZone(), deleteInUse_);
+  if (hand_.isEmpty()) {
+    QPushButton::paintEvent(event);
+  } else {
+    // The picture above, the text (if any) on a line of its own below it.
+    QStylePainter sp(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    const QString label = option.text;
+    option.text.clear();
+    sp.drawControl(QStyle::CE_PushButton, option);
+    QRectF picture = QRectF(rect()).adjusted(6, 6, -6, -6);
+    if (!label.isEmpty()) {
+      const int line = fontMetrics().height();
+      picture.setBottom(picture.bottom() - line - 2);
+      sp.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled,
+                                QPalette::ButtonText));
+      sp.drawText(QRectF(picture.left(), picture.bottom() + 2, picture.width(), line),
+                  Qt::AlignCenter | Qt::TextSingleLine,
+                  fontMetrics().elidedText(label, Qt::ElideRight, int(picture.width())));
+    }
+    sp.setRenderHint(QPainter::Antialiasing);
+    DrawSkinImage(sp, picture, hand_);
+  }
+  if (deleteEnabled_) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    DrawSkinImage(p, DeleteZone(), deleteInUse_);
+  }
 }
 
 void CHandImgButtonUI::mouseMoveEvent(QMouseEvent* event) {
