@@ -258,3 +258,27 @@ TEST_F(SkinPanelTest, PictureThatCannotBeUsedIsRefusedWithAMessage) {
 
 }  // namespace
 }  // namespace tr527
+
+namespace tr527 {
+namespace {
+
+TEST(SkinImageStore, FileThatDoesNotParseIsKeptAside) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString file = dir.filePath("main.ini");
+  const QByteArray broken = "[SKINIMAGE\nFLAGS=1\nIMAGE=backgrounds/ocean.svg\n";
+  {
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(broken);
+  }
+  SkinImageStore store(file);
+  ASSERT_TRUE(store.Write("1", "backgrounds/dusk.svg"));
+  QFile bak(file + ".bak");
+  ASSERT_TRUE(bak.open(QIODevice::ReadOnly));
+  EXPECT_EQ(bak.readAll().toStdString(), broken.toStdString());
+  EXPECT_EQ(store.Read()->image.toStdString(), "backgrounds/dusk.svg");
+}
+
+}  // namespace
+}  // namespace tr527
