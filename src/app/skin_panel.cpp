@@ -7,6 +7,7 @@
 #include <QStackedWidget>
 #include <QStyle>
 
+#include "app/main_wnd.h"
 #include "app/msg_wnd.h"
 #include "app/skin_custom_picture.h"
 #include "base/debug_channel.h"
@@ -155,7 +156,11 @@ void CSkinFrame::ChooseCustomPicture() {
   request.defaultExtension = QStringLiteral("png");
   request.initialName = QStringLiteral("*.png");
   request.titleId = QStringLiteral("skin_custom_title");
+  // The dialogs run their own event loops: the main window (and with it this panel) may
+  // be gone when they return.
+  const QPointer<CSkinFrame> self(this);
   const std::optional<QString> chosen = ui::FileDialogs::Current().OpenFile(owner, request);
+  if (!self) return;
   if (chosen) {
     ui::PictureProblem problem = ui::PictureProblem::kNone;
     const std::optional<QString> copy = ImportCustomPicture(*chosen, &problem);
@@ -165,7 +170,10 @@ void CSkinFrame::ChooseCustomPicture() {
     } else {
       DebugPrintf("background picture %s refused (%d)", qPrintable(*chosen),
                   static_cast<int>(problem));
-      ShowMessageBox(owner, QString(), QStringLiteral("skin_picture_refused"), 96, true, 0);
+      const auto* main = qobject_cast<CMainWnd*>(owner);
+      ShowMessageBox(owner, QString(), QStringLiteral("skin_picture_refused"),
+                     main ? main->Dpi() : 96, true, 0);
+      if (!self) return;
     }
   }
   inDialog_ = false;
