@@ -136,7 +136,8 @@ int RunApplication(int argc, char** argv, const CommandLine& cl) {
                      [&window](const QList<int>& levels) {
                        if (window.Hub()) window.Hub()->FeedBandLevels(levels.data(), 6);
                      });
-    if (!screenshot) messages.Register();
+    // A picture of an update in progress hears the updater's reports too.
+    if (!screenshot || cl.settingsState >= 3) messages.Register();
 
     // Created hidden; it shows once start-up has fitted it to the monitor.
     if (!window.Create("XML_MAIN", "root")) {
@@ -155,6 +156,7 @@ int RunApplication(int argc, char** argv, const CommandLine& cl) {
       shot = std::make_unique<WindowScreenshot>(window, cl.screenshot, cl.deviceKind, cl.tab,
                                                 cl.screenshotTimeoutMs);
       shot->SetSkinPanel(cl.skinPanel);
+      shot->SetSettingsWindow(cl.settingsState);
       QObject::connect(shot.get(), &WindowScreenshot::finished, &app,
                        [](int result) { QCoreApplication::exit(result); });
       shot->Start();

@@ -30,12 +30,17 @@ struct Parser {
                              "With --screenshot: seconds to wait for the device (default 30).",
                              "SECONDS"};
   QCommandLineOption skinPanel{"skin-panel", "With --screenshot: the skin panel open as well."};
+  QCommandLineOption settingsWindow{
+      "settings-window",
+      "With --screenshot: the settings window open as well, once the update check ended, or "
+      "with STATE (3-8) once the chosen updates have brought a row to that state.",
+      "STATE"};
 
   Parser() {
     p.setApplicationDescription(
         "Configuration of the TR-527 keyboard, mouse, mousepad and headset.");
     p.addOptions({help, version, simulate, listHid, hasSupported, screenshot, device, tab, language,
-                  timeout, skinPanel});
+                  timeout, skinPanel, settingsWindow});
   }
 };
 
@@ -65,10 +70,11 @@ CommandLine Error(QString text) {
 }  // namespace
 
 CommandLine ParseCommandLine(const QStringList& args) {
-  // "--simulate" takes its list only after '=': a bare one must not swallow the next option.
+  // "--simulate" and "--settings-window" take their value only after '=': a bare one must not
+  // swallow the next option.
   QStringList in = args;
   for (qsizetype i = 1; i < in.size(); ++i)
-    if (in[i] == "--simulate") in[i] = "--simulate=";
+    if (in[i] == "--simulate" || in[i] == "--settings-window") in[i] += "=";
 
   Parser parser;
   if (!parser.p.parse(in)) return Error(parser.p.errorText());
@@ -99,8 +105,8 @@ CommandLine ParseCommandLine(const QStringList& args) {
   if (parser.p.isSet(parser.screenshot) && c.screenshot.isEmpty())
     return Error("--screenshot needs a file name.");
   const bool shot = !c.screenshot.isEmpty();
-  for (const QCommandLineOption* o :
-       {&parser.device, &parser.tab, &parser.language, &parser.timeout, &parser.skinPanel}) {
+  for (const QCommandLineOption* o : {&parser.device, &parser.tab, &parser.language,
+                                      &parser.timeout, &parser.skinPanel, &parser.settingsWindow}) {
     if (parser.p.isSet(*o) && !shot)
       return Error(QStringLiteral("--%1 needs --screenshot.").arg(o->names().constFirst()));
   }
@@ -110,6 +116,12 @@ CommandLine ParseCommandLine(const QStringList& args) {
       return Error(QStringLiteral("Unknown device '%1'.").arg(parser.p.value(parser.device)));
   }
   c.skinPanel = parser.p.isSet(parser.skinPanel);
+  if (parser.p.isSet(parser.settingsWindow)) {
+    const QString state = parser.p.value(parser.settingsWindow);
+    c.settingsState = -1;
+    if (!state.isEmpty() && !ParseInt(state, 3, 8, &c.settingsState))
+      return Error("--settings-window takes a row state from 3 to 8.");
+  }
   if (parser.p.isSet(parser.tab) && !ParseInt(parser.p.value(parser.tab), 1, 8, &c.tab))
     return Error("--tab takes a number from 1 to 8.");
   if (parser.p.isSet(parser.language) &&
@@ -130,7 +142,8 @@ CommandLine ParseCommandLine(const QStringList& args) {
 QString UsageLine() {
   return QStringLiteral(
       "Usage: tr527 [--simulate[=LIST]] [--screenshot FILE [--device NAME] [--tab N] "
-      "[--language N] [--skin-panel]] | --list-hid | --has-supported-device | --help | --version");
+      "[--language N] [--skin-panel] [--settings-window[=STATE]]] | --list-hid | "
+      "--has-supported-device | --help | --version");
 }
 
 QString HelpText() {

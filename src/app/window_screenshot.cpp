@@ -12,6 +12,8 @@
 #include "app/notify_routes.h"
 #include "app/skin_panel.h"
 #include "devices/connection_manager.h"
+#include "update/set_wnd.h"
+#include "update/update_list_item.h"
 
 namespace tr527 {
 
@@ -83,12 +85,39 @@ void WindowScreenshot::Poll() {
     settled_ = false;
     return;
   }
+  if (settingsState_ != -2 && !SettingsReady()) return;
+  QWidget* popup = panel_;
+  if (settingsState_ != -2) popup = window_.SettingsWindow();
   QString error;
-  if (!SaveWindowPicture(window_, file_, &error, panel_)) {
+  if (!SaveWindowPicture(window_, file_, &error, popup)) {
     Finish(1, error);
     return;
   }
   Finish(0);
+}
+
+bool WindowScreenshot::SettingsReady() {
+  CSetWnd* settings = window_.SettingsWindow();
+  if (!settings) {
+    window_.OpenSettingsWindow(true);
+    return false;
+  }
+  const int overall = settings->OverallState();
+  if (overall == 0) return false;  // still checking
+  if (settingsState_ < 0) return true;
+  if (!updatesStarted_) {
+    // As the user would: every update found stays chosen and is started.
+    updatesStarted_ = true;
+    if (auto* ok = settings->FindControl<QAbstractButton>("update_OK_btn")) ok->click();
+    return false;
+  }
+  for (int i = 0; i < settings->RowCount(); ++i) {
+    const CUpdateInfoListItemUI* row = settings->Row(i);
+    // A download shows a quarter done, an update its first report.
+    const int shown = settingsState_ == 4 ? 25 : settingsState_ == 6 ? 1 : 0;
+    if (row->State() == settingsState_ && row->Percent() >= shown) return true;
+  }
+  return false;
 }
 
 void WindowScreenshot::Finish(int code, const QString& problem) {

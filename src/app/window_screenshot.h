@@ -20,6 +20,10 @@ class WindowScreenshot : public QObject {
   void Start();
   // The skin panel is opened and drawn over the window in the picture.
   void SetSkinPanel(bool open) { skinPanel_ = open; }
+  // -2: no settings window; -1: open, pictured once its check ended; 3-8: the chosen updates
+  // started, pictured once a row is in that state (a quarter downloaded for 4, the first
+  // report of the updater for 6).
+  void SetSettingsWindow(int state) { settingsState_ = state; }
 
  signals:
   // 0 when the file was written; 1 (after a message on stderr) otherwise.
@@ -38,6 +42,9 @@ class WindowScreenshot : public QObject {
   int timeoutMs_;
   bool settled_ = false;
   bool skinPanel_ = false;
+  int settingsState_ = -2;
+  bool updatesStarted_ = false;
+  bool SettingsReady();
   QPointer<QWidget> panel_;
   QTimer poll_;
   QElapsedTimer clock_;

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "app/command_line.h"
 #include "app/external_messages.h"
 #include "app/main_wnd.h"
 #include "ui/control_factory.h"
@@ -107,6 +108,29 @@ TEST(ExternalMessagesUpdater, OnlyReportsOfKnownKindsGetThrough) {
   ASSERT_EQ(reports.count(), 3);
   EXPECT_EQ(reports.at(1).at(1).toInt(), 100);
   EXPECT_EQ(reports.at(2).at(0).toInt(), 3);
+}
+
+TEST(SettingsWindowOption, PicturesTheSettingsWindowAtARowState) {
+  struct Case {
+    QStringList args;
+    bool ok;
+    int state;
+  };
+  const std::vector<Case> cases = {
+      {{"--screenshot", "x.png", "--settings-window"}, true, -1},
+      {{"--screenshot", "x.png", "--settings-window", "--device", "mouse"}, true, -1},
+      {{"--screenshot", "x.png", "--settings-window=6"}, true, 6},
+      {{"--screenshot", "x.png"}, true, -2},
+      {{"--screenshot", "x.png", "--settings-window=9"}, false, 0},
+      {{"--settings-window=4"}, false, 0},
+  };
+  for (const Case& c : cases) {
+    const CommandLine cl = ParseCommandLine(QStringList{"tr527"} + c.args);
+    EXPECT_EQ(cl.action != CommandLine::Action::kError, c.ok) << c.args.join(' ').toStdString();
+    if (c.ok) {
+      EXPECT_EQ(cl.settingsState, c.state) << c.args.join(' ').toStdString();
+    }
+  }
 }
 
 }  // namespace
