@@ -1,10 +1,17 @@
 #!/usr/bin/env bash
-# Idle cost of the app with four emulated devices: CPU share of one core and wake-ups per
-# second (voluntary + involuntary context switches of all its threads), once with the
-# window hidden and once with it shown. Not run by CI.
+# Idle cost of the app with emulated devices: CPU share of one core and wake-ups per
+# second (voluntary + involuntary context switches of all its threads). Cases, each a fresh
+# app and simulator:
+#   hidden     four devices, window hidden (the headset streams while connected)
+#   shown      four devices, window shown
+#   no-headset keyboard, mouse, mousepad, window hidden: no device streams
+#   stream29   four devices, window hidden, the keyboard's factory mode set to 29 (the host
+#              draws its lighting: frames every 10 ms)
+# Not run by CI.
 #
 #   bash scripts/idle-cost.sh [BUILD_DIR] [SECONDS]
 #
+# IDLE_COST_CASES picks cases (default "hidden shown no-headset stream29").
 # BUILD_DIR holds tr527 and tr527-devsim (default build/rel; a Release build measures what
 # users run, a sanitizer build costs several times more). SECONDS per measurement
 # (default 30). The app runs offscreen with private data, config and runtime folders.
@@ -35,18 +42,40 @@ cleanup() {
 trap cleanup EXIT
 
 # The simulator runs until its standard input ends: keep a pipe open to it.
-mkfifo "$WORK/sim-in"
-"$SIM" --bus "$BUS" --link both <"$WORK/sim-in" >"$WORK/sim-out" 2>&1 &
-SIM_PID=$!
-exec 3>"$WORK/sim-in"
-for _ in $(seq 100); do
-  grep -q '^ready' "$WORK/sim-out" 2>/dev/null && break
-  sleep 0.1
-done
-grep -q '^ready' "$WORK/sim-out" || {
-  echo "idle-cost: the simulator did not start" >&2
-  cat "$WORK/sim-out" >&2
-  exit 1
+start_sim() {
+  local devices=$1
+  rm -rf "$BUS" "$WORK/sim-in" "$WORK/sim-out"
+  mkfifo "$WORK/sim-in"
+  "$SIM" --bus "$BUS" --link both --devices "$devices" <"$WORK/sim-in" >"$WORK/sim-out" 2>&1 &
+  SIM_PID=$!
+  exec 3>"$WORK/sim-in"
+  for _ in $(seq 100); do
+    grep -q '^ready' "$WORK/sim-out" 2>/dev/null && break
+    sleep 0.1
+  done
+  grep -q '^ready' "$WORK/sim-out" || {
+    echo "idle-cost: the simulator did not start" >&2
+    cat "$WORK/sim-out" >&2
+    exit 1
+  }
+}
+
+stop_sim() {
+  exec 3>&-
+  wait "$SIM_PID" 2>/dev/null || true
+  SIM_PID=""
+}
+
+# A program folder whose factory keyboard profile selects mode 29: a copy of the binary
+# (the program folder is that of the resolved executable), the skin and the default data.
+program_with_mode29() {
+  local dir="$WORK/prog29"
+  mkdir -p "$dir"
+  cp "$APP" "$dir/tr527"
+  ln -s "$(cd "$(dirname "$APP")" && pwd)/skin" "$dir/skin"
+  cp -r DefaultData "$dir/DefaultData"
+  sed -i 's/"SelectItem" : [0-9]*/"SelectItem" : 29/' "$dir/DefaultData/keyboard.Json"
+  echo "$dir/tr527"
 }
 
 # Prints "ticks switches" summed over the process's threads, one "tid ticks switches name"
@@ -70,12 +99,12 @@ sample() {
 }
 
 measure() {
-  local label=$1 hidden=$2
+  local label=$1 hidden=$2 app=${3:-$APP}
   mkdir -p "$WORK/$label"/{data,config,runtime,tmp}
   env -u DBUS_SESSION_BUS_ADDRESS QT_QPA_PLATFORM=offscreen TR527_VIRTUAL_BUS="$BUS" \
     XDG_DATA_HOME="$WORK/$label/data" XDG_CONFIG_HOME="$WORK/$label/config" \
     XDG_RUNTIME_DIR="$WORK/$label/runtime" TMPDIR="$WORK/$label/tmp" \
-    TR527_START_HIDDEN="$hidden" "$APP" >"$WORK/$label/app.log" 2>&1 &
+    TR527_START_HIDDEN="$hidden" "$app" >"$WORK/$label/app.log" 2>&1 &
   APP_PID=$!
   sleep "$SETTLE"
   if ! kill -0 "$APP_PID" 2>/dev/null; then
@@ -95,7 +124,7 @@ measure() {
   read -r t1 s1 <<<"$after"
   awk -v t="$((t1 - t0))" -v s="$((s1 - s0))" -v hz="$hz" -v secs="$SECONDS_PER_RUN" \
     -v label="$label" 'BEGIN {
-      printf "%-7s cpu %.2f %% of a core   wake-ups %.1f /s\n", label, 100 * t / hz / secs, s / secs
+      printf "%-10s cpu %.2f %% of a core   wake-ups %.1f /s\n", label, 100 * t / hz / secs, s / secs
     }'
   # The threads that woke most, for finding what still runs.
   join <(sort "$WORK/$label/before") <(sort "$WORK/$label/after") |
@@ -103,6 +132,18 @@ measure() {
     sort -k4 -n -r | head -n 8
 }
 
-echo "four devices (tr527-devsim --link both), ${SECONDS_PER_RUN} s each, $APP"
-measure hidden 1
-measure shown 0
+ALL_FOUR=keyboard,mouse,mousepad,headset
+echo "tr527-devsim --link both, ${SECONDS_PER_RUN} s each, $APP"
+for case in ${IDLE_COST_CASES:-hidden shown no-headset stream29}; do
+  case $case in
+    hidden) start_sim $ALL_FOUR && measure hidden 1 ;;
+    shown) start_sim $ALL_FOUR && measure shown 0 ;;
+    no-headset) start_sim keyboard,mouse,mousepad && measure no-headset 1 ;;
+    stream29) start_sim $ALL_FOUR && measure stream29 1 "$(program_with_mode29)" ;;
+    *)
+      echo "idle-cost: unknown case $case" >&2
+      exit 2
+      ;;
+  esac
+  stop_sim
+done

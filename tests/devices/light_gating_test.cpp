@@ -16,7 +16,7 @@ using Clock = std::chrono::steady_clock;
 
 struct GateRow {
   const char* name;
-  bool keyboard;
+  int kind;  // 0: a bare device
   uint8_t mode;
   int preview;    // SetPreviewEnabled (window active or hovered)
   bool page;      // SetPageVisible (window shown, device selected)
@@ -28,21 +28,25 @@ struct GateRow {
 };
 
 const GateRow kRows[] = {
-    {"preview on screen", false, 2, 1, true, 1, true, 0},
-    {"window not active", false, 2, 0, true, 1, false, 'p'},
-    {"window hidden or other device", false, 2, 1, false, 1, false, 'v'},
-    {"light control off", false, 2, 1, true, 0, false, 's'},
-    {"keyboard mode 29 unseen", true, 29, 0, false, 1, true, 0},
-    {"keyboard mode 30 unseen", true, 30, 0, false, 1, true, 0},
-    {"keyboard mode 28, window not active", true, 28, 0, true, 1, false, 'p'},
-    {"keyboard mode 29, light control off", true, 29, 1, true, 0, false, 0},
-    {"channel closed", false, 2, 1, true, 1, false, 0, true},
+    {"preview on screen", 0, 2, 1, true, 1, true, 0},
+    {"window not active", 0, 2, 0, true, 1, false, 'p'},
+    {"window hidden or other device", 0, 2, 1, false, 1, false, 'v'},
+    {"light control off", 0, 2, 1, true, 0, false, 's'},
+    {"keyboard mode 29 unseen", kKindKeyboard, 29, 0, false, 1, true, 0},
+    {"keyboard mode 30 unseen", kKindKeyboard, 30, 0, false, 1, true, 0},
+    {"keyboard mode 28, window not active", kKindKeyboard, 28, 0, true, 1, false, 'p'},
+    {"keyboard mode 29, light control off", kKindKeyboard, 29, 1, true, 0, false, 0},
+    {"headset unseen: it streams while connected", kKindHeadset, 2, 0, false, 1, true, 0},
+    {"headset, streaming off", kKindHeadset, 2, 0, false, 0, false, 's'},
+    {"channel closed", 0, 2, 1, true, 1, false, 0, true},
 };
 
 std::unique_ptr<CQuilletUSBDevice> MakeGated(const GateRow& row) {
   std::unique_ptr<CQuilletUSBDevice> d;
-  if (row.keyboard)
+  if (row.kind == kKindKeyboard)
     d = std::make_unique<CQuilletKeyboardDevice>();
+  else if (row.kind == kKindHeadset)
+    d = std::make_unique<CQuilletHS6533Device>();
   else
     d = std::make_unique<CQuilletUSBDevice>();
   d->SetLedCount(10);

@@ -239,6 +239,25 @@ TEST_F(LightStream, HeadsetSendsTwelveReportsInOrderWithinTheLimit) {
   headset.StopWorkers();
 }
 
+TEST_F(LightStream, EnablingStreamingTakesTheKeyboardsLightingOffTheCallersThread) {
+  CQuilletKeyboardDevice kb;
+  Attach(kb, Family::kKeyboard, LinkKind::kCable, kKeyboardLeds);
+  CQuilletMouseDevice mouse;
+  Attach(mouse, Family::kMouse, LinkKind::kCable, 10);
+  sim::SimDevice& keyboard = sim_.device(Family::kKeyboard);
+  keyboard.AddFault({sim::FaultKind::kDelay, 1, 0x1C, 300});
+  const auto start = Clock::now();
+  kb.SetStreamingEnabled(0);
+  kb.SetStreamingEnabled(1);
+  mouse.SetStreamingEnabled(1);
+  EXPECT_LT(Clock::now() - start, 50ms) << "the reply is awaited on the device's worker";
+  kb.DrainIo();
+  mouse.DrainIo();
+  EXPECT_EQ(keyboard.Counters().lightControlOn, 1u) << "sent only when the flag is set";
+  EXPECT_EQ(sim_.device(Family::kMouse).Counters().lightControlOn, 0u);
+  kb.StopWorkers();
+}
+
 TEST_F(LightStream, ABusyChannelDropsTheChunkAndTheFrameCountsAsSent) {
   std::mutex m;
   int dropped = 0;
