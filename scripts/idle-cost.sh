@@ -7,11 +7,12 @@
 #   no-headset keyboard, mouse, mousepad, window hidden: no device streams
 #   stream29   four devices, window hidden, the keyboard's factory mode set to 29 (the host
 #              draws its lighting: frames every 10 ms)
+#   kb29       the keyboard alone in mode 29, window hidden
 # Not run by CI.
 #
 #   bash scripts/idle-cost.sh [BUILD_DIR] [SECONDS]
 #
-# IDLE_COST_CASES picks cases (default "hidden shown no-headset stream29").
+# IDLE_COST_CASES picks cases (default "hidden shown no-headset stream29 kb29").
 # BUILD_DIR holds tr527 and tr527-devsim (default build/rel; a Release build measures what
 # users run, a sanitizer build costs several times more). SECONDS per measurement
 # (default 30). The app runs offscreen with private data, config and runtime folders.
@@ -70,6 +71,10 @@ stop_sim() {
 # (the program folder is that of the resolved executable), the skin and the default data.
 program_with_mode29() {
   local dir="$WORK/prog29"
+  if [[ -x "$dir/tr527" ]]; then
+    echo "$dir/tr527"
+    return
+  fi
   mkdir -p "$dir"
   cp "$APP" "$dir/tr527"
   ln -s "$(cd "$(dirname "$APP")" && pwd)/skin" "$dir/skin"
@@ -134,12 +139,13 @@ measure() {
 
 ALL_FOUR=keyboard,mouse,mousepad,headset
 echo "tr527-devsim --link both, ${SECONDS_PER_RUN} s each, $APP"
-for case in ${IDLE_COST_CASES:-hidden shown no-headset stream29}; do
+for case in ${IDLE_COST_CASES:-hidden shown no-headset stream29 kb29}; do
   case $case in
     hidden) start_sim $ALL_FOUR && measure hidden 1 ;;
     shown) start_sim $ALL_FOUR && measure shown 0 ;;
     no-headset) start_sim keyboard,mouse,mousepad && measure no-headset 1 ;;
     stream29) start_sim $ALL_FOUR && measure stream29 1 "$(program_with_mode29)" ;;
+    kb29) start_sim keyboard && measure kb29 1 "$(program_with_mode29)" ;;
     *)
       echo "idle-cost: unknown case $case" >&2
       exit 2

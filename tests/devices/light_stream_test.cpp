@@ -239,6 +239,38 @@ TEST_F(LightStream, HeadsetSendsTwelveReportsInOrderWithinTheLimit) {
   headset.StopWorkers();
 }
 
+TEST_F(LightStream, KeyboardPreviewsAreLitOnlyOnTheFirstFunctionPage) {
+  struct Row {
+    const char* name;
+    bool keyboard;
+    int page;
+    uint32_t tint;
+    uint8_t brightness;
+  };
+  const uint32_t lit = 10u | (30u << 8) | (20u << 16);  // red, blue << 8, green << 16
+  const Row rows[] = {
+      {"keyboard, page 1", true, 1, lit, 90},
+      {"keyboard, page 2", true, 2, 0, 0},
+      {"mouse, page 2", false, 2, lit, 90},
+  };
+  for (const Row& row : rows) {
+    PreviewPage page(4);
+    std::unique_ptr<CQuilletFamilyDevice> d;
+    if (row.keyboard)
+      d = std::make_unique<CQuilletKeyboardDevice>();
+    else
+      d = std::make_unique<CQuilletMouseDevice>();
+    d->SetPageView(&page);
+    d->SetModelName("model");
+    d->SetLedCount(4);
+    d->BindPage();
+    d->ShowFunctionPage(row.page);
+    d->SetLedColour(1, PackLedColour({10, 20, 30, 90}));
+    d->StreamFrame();
+    EXPECT_EQ(page.painted.at(1), std::make_pair(row.tint, row.brightness)) << row.name;
+  }
+}
+
 TEST_F(LightStream, EnablingStreamingTakesTheKeyboardsLightingOffTheCallersThread) {
   CQuilletKeyboardDevice kb;
   Attach(kb, Family::kKeyboard, LinkKind::kCable, kKeyboardLeds);
