@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <memory>
 
 #include "app/main_wnd.h"
@@ -114,6 +115,20 @@ TEST_F(SkinPanelTest, OpensUnderTheSkinButtonAndGoesWhenClosed) {
   panel->close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(panel.isNull());
+}
+
+TEST_F(SkinPanelTest, ClickOutsideClosesThePanelWithoutAChange) {
+  RecordingReceiver other;
+  other.AddObserver(&ui::SkinSubject());
+  window_->show();
+  QPointer<CSkinFrame> panel = Panel();
+  ASSERT_TRUE(panel);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
+  QTest::mouseClick(window_->windowHandle(), Qt::LeftButton, {}, QPoint(20, 500));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(panel.isNull());
+  EXPECT_TRUE(other.seen.empty());
+  EXPECT_FALSE(QFile::exists(MainIni()));
 }
 
 TEST_F(SkinPanelTest, ChoicesReachEveryReceiverAndOnlyPicturesAreStored) {
