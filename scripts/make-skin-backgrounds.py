@@ -64,10 +64,18 @@ def aurora():
         radial("g1", "#1fffb0", 0.18)])
 
     def band(grad, y, amp, length, phase, thick):
-        top = [(x, y + amp * math.sin(2 * math.pi * x / length + phase)) for x in range(0, W + 25, 25)]
-        bottom = [(x, yy + thick * (0.6 + 0.4 * math.sin(x / 170.0 + phase))) for x, yy in reversed(top)]
-        d = "M" + " L".join(f"{x},{yy:.1f}" for x, yy in top + bottom) + "Z"
-        return f'<path d="{d}" fill="url(#{grad})"/>'
+        # Layers of one ribbon, each narrower and offset into it, soften its edges (the
+        # pictures keep to SVG Tiny, which has no blur).
+        out = ""
+        for k, scale in enumerate((1.0, 0.8, 0.6, 0.4)):
+            shift = thick * (1 - scale) / 2
+            top = [(x, y + shift + amp * math.sin(2 * math.pi * x / length + phase))
+                   for x in range(0, W + 25, 25)]
+            bottom = [(x, yy + scale * thick * (0.6 + 0.4 * math.sin(x / 170.0 + phase)))
+                      for x, yy in reversed(top)]
+            d = "M" + " L".join(f"{x},{yy:.1f}" for x, yy in top + bottom) + "Z"
+            out += f'<path d="{d}" fill="url(#{grad})" fill-opacity="{0.3 + 0.1 * k:.1f}"/>'
+        return out
 
     body = (f'<rect width="{W}" height="{H}" fill="url(#base)"/>' + glow("g1", 750, 300, 900, 380) +
             band("b3", 170, 60, 1300, 0.6, 260) + band("b1", 230, 80, 1100, 1.7, 300) +

@@ -134,6 +134,9 @@ TEST_F(SkinPanelTest, ClickOutsideClosesThePanelWithoutAChange) {
 TEST_F(SkinPanelTest, ChoicesReachEveryReceiverAndOnlyPicturesAreStored) {
   RecordingReceiver other;
   other.AddObserver(&ui::SkinSubject());
+  // A receiving window whose layout has no "root" control ignores the choices.
+  CMainWnd rootless(&languages_);
+  rootless.AddObserver(&ui::SkinSubject());
   CSkinFrame* panel = Panel();
   ASSERT_NE(panel, nullptr);
   auto* tabs = panel->FindControl<QStackedWidget>("skin_tab");
@@ -178,6 +181,8 @@ TEST_F(SkinPanelTest, ChoicesReachEveryReceiverAndOnlyPicturesAreStored) {
   panel->FindControl<QPushButton>("skin_color")->click();
   EXPECT_EQ(tabs->currentIndex(), 1);
   EXPECT_EQ(dialogs_.opened, 0);
+  EXPECT_EQ(rootless.FindControl("root"), nullptr);
+  EXPECT_TRUE(rootless.findChildren<QObject*>("tr527SkinBackground").isEmpty());
 }
 
 TEST_F(SkinPanelTest, StoredPictureReturnsAfterARestartUnlessItIsGone) {
