@@ -1,10 +1,13 @@
 #include "devices/family_devices.h"
 
 #include <algorithm>
+#include <chrono>
 #include <mutex>
 
 #include "lighting/effect_engine.h"
 #include "lighting/frame_builder.h"
+#include "lighting/keyboard_effects.h"
+#include "lighting/keyboard_key_colours.h"
 #include "profiles/hs6533_profiledata.h"
 #include "profiles/keyboard_profiledata.h"
 #include "profiles/mouse_profiledata.h"
@@ -129,6 +132,13 @@ void CQuilletRingDevice::RunOwnEffect(LightEffect effect, const LightSetting& se
 CQuilletKeyboardDevice::CQuilletKeyboardDevice()
     : CQuilletFamilyDevice(std::make_unique<CKeyboardProfiledata>()) {
   kind_ = kKindKeyboard;
+  keySlots_.fill(255);
+}
+
+CQuilletKeyboardDevice::~CQuilletKeyboardDevice() {
+  // A key-colour pause on the I/O worker ends at once, so the join below is prompt.
+  ioPauseStop_.request_stop();
+  StopWorkers();
 }
 bool CQuilletKeyboardDevice::NeedsStreamedFrames() const {
   const uint8_t mode = GetLightSetting().SelectItem;
@@ -162,6 +172,207 @@ bool CQuilletKeyboardDevice::UploadFrame() {
   if (length == 0) return true;
   return commandChannel_.LightFrame(frame.data(), length) == link::kCommandOk;
 }
+
+// ---- Keyboard effects and per-key colours ---------------------------------------------------
+
+void CQuilletKeyboardDevice::RunKeyboardEffect(int mode) {
+  // The light thread's own copy of the setting: the UI thread may replace it meanwhile.
+  const LightSetting setting = GetLightSetting();
+  RunKeyboardMode(mode, {setting, effects_, keyboardEffects_, LedSpan()}, Now());
+}
+
+void CQuilletKeyboardDevice::OnModeChanged() {
+  tr527::ResetKeyboardEffects(effects_, keyboardEffects_);
+  tr527::PrepareKeyboardMode(GetLightSetting().SelectItem, effects_, keyboardEffects_);
+}
+
+void CQuilletKeyboardDevice::SetKeySlots(std::span<const uint8_t> slots) {
+  std::lock_guard lock(ledLock_);
+  keySlots_.fill(255);
+  std::copy_n(slots.begin(), std::min(slots.size(), keySlots_.size()), keySlots_.begin());
+}
+
+void CQuilletKeyboardDevice::KeyEvent(int slot, int kind) {
+  if (kind != 1 && kind != 2) return;
+  std::lock_guard lock(ledLock_);
+  const int led = PageKeyOfSlot(keySlots_, slot);
+  if (led < 0) return;
+  tr527::KeyEventByMode(GetLightSetting(), effects_, keyboardEffects_, led, kind);
+}
+
+void CQuilletKeyboardDevice::KeyEventByMode(int led, int kind) {
+  std::lock_guard lock(ledLock_);
+  tr527::KeyEventByMode(GetLightSetting(), effects_, keyboardEffects_, led, kind);
+}
+
+void CQuilletKeyboardDevice::PrepareKeyboardEffects(uint8_t previousMode, bool fromDevice) {
+  const uint8_t mode = GetLightSetting().SelectItem;
+  if (mode != previousMode || mode == 20) {
+    std::lock_guard lock(ledLock_);
+    OnModeChanged();
+  }
+  if (mode == 20) {
+    if (fromDevice) {
+      ReadKeyColours();
+    } else {
+      LoadCustomColours();
+    }
+  }
+}
+
+int CQuilletKeyboardDevice::ApplyProfile() {
+  const uint8_t previous = GetLightSetting().SelectItem;
+  CQuilletFamilyDevice::ApplyProfile();  // a new mode is prepared on the way
+  const uint8_t mode = GetLightSetting().SelectItem;
+  if (mode == previous && mode == 20) {
+    std::lock_guard lock(ledLock_);
+    OnModeChanged();
+  }
+  if (mode == 20) LoadCustomColours();
+  std::lock_guard lock(ledLock_);
+  if (mode == 24) effects_.colour_positions.fill(0);
+  effects_.phase = 0;
+  return 1;
+}
+
+void CQuilletKeyboardDevice::SetLightSetting(const LightSetting& setting) {
+  const uint8_t previous = GetLightSetting().SelectItem;
+  CQuilletFamilyDevice::SetLightSetting(setting);
+  if (setting.SelectItem == 20 && previous != 20) LoadCustomColours();
+}
+
+KeyboardEffectState CQuilletKeyboardDevice::KeyboardEffects() const {
+  std::lock_guard lock(ledLock_);
+  return keyboardEffects_;
+}
+
+CKeyboardProfiledata& CQuilletKeyboardDevice::KeyboardDocument() {
+  return static_cast<CKeyboardProfiledata&>(*document_);
+}
+
+void CQuilletKeyboardDevice::SendKeyColours(const KeyColourTable& table, uint8_t group,
+                                            bool pauseOnFailure) {
+  const size_t count = KeyColourByteCount(static_cast<uint8_t>(FrameLedCount()));
+  PostIo([this, table, group, count, pauseOnFailure] {
+    const int result =
+        commandChannel_.WriteKeyColours(table.data(), count, group, kKeyColourBlockSize);
+    if (result != link::kCommandOk && pauseOnFailure)
+      ioPause_.WaitFor(ioPauseStop_.get_token(), std::chrono::milliseconds(200));
+  });
+}
+
+void CQuilletKeyboardDevice::WriteKeyColours() {
+  const LightSetting setting = GetLightSetting();
+  if (setting.SelectItem != 20) return;
+  KeyColourTable table;
+  {
+    std::lock_guard lock(ledLock_);
+    table = BuildKeyColourTable(leds_, framePositions_, false);
+  }
+  SendKeyColours(table, setting.CustomGroup, true);
+}
+
+void CQuilletKeyboardDevice::WriteScaledKeyColours() {
+  const LightSetting setting = GetLightSetting();
+  const auto colours = KeyboardDocument().GetCustomLightColors(setting.CustomGroup, ledCount_);
+  KeyColourTable table;
+  {
+    std::lock_guard lock(ledLock_);
+    FromCustomColours(colours, LedSpan());
+    table = BuildKeyColourTable(leds_, framePositions_, true);
+  }
+  SendKeyColours(table, setting.CustomGroup, true);
+}
+
+void CQuilletKeyboardDevice::ReadKeyColours() {
+  const uint8_t group = GetLightSetting().CustomGroup;
+  const size_t count = KeyColourByteCount(static_cast<uint8_t>(FrameLedCount()));
+  PostIo([this, group, count] {
+    KeyColourTable table{};
+    // A failed read leaves the buffer, the document and the device as they were.
+    if (commandChannel_.ReadKeyColours(table.data(), count, group, kKeyColourBlockSize) !=
+        link::kCommandOk)
+      return;
+    PostToUi([this, table, group] {
+      std::vector<CustomLightColour> colours;
+      {
+        std::lock_guard lock(ledLock_);
+        ApplyKeyColourTable(table, framePositions_, LedSpan());
+        colours = ToCustomColours(leds_);
+      }
+      CKeyboardProfiledata& document = KeyboardDocument();
+      document.SetCustomLightColors(colours, group);
+      const auto stored = document.GetCustomLightColors(group, ledCount_);
+      {
+        std::lock_guard lock(ledLock_);
+        FromCustomColours(stored, LedSpan());
+      }
+      WriteKeyColours();
+    });
+  });
+}
+
+void CQuilletKeyboardDevice::LoadCustomColours() {
+  // The lighting page shows the group once it exists; the load is the same as a reload.
+  ReloadCustomColours();
+}
+
+void CQuilletKeyboardDevice::ReloadCustomColours() {
+  CKeyboardProfiledata& document = KeyboardDocument();
+  const auto colours = document.GetCustomLightColors(document.GetCustomGroupIndex(), ledCount_);
+  {
+    std::lock_guard lock(ledLock_);
+    FromCustomColours(colours, LedSpan());
+  }
+  WriteKeyColours();
+}
+
+void CQuilletKeyboardDevice::SetCustomGroup(int group) {
+  if (group < 0 || group >= CKeyboardProfiledata::kMaxCustomGroups) return;
+  KeyboardDocument().SetCustomGroupIndex(group);
+  LightSetting setting = GetLightSetting();
+  setting.CustomGroup = static_cast<uint8_t>(group);
+  CQuilletUSBDevice::SetLightSetting(setting);
+  SaveProfile();
+}
+
+void CQuilletKeyboardDevice::FillCustomColours(bool on) {
+  const LightSetting setting = GetLightSetting();
+  const Rgb colour = on ? UserColour(setting) : Rgb{};
+  std::vector<CustomLightColour> colours;
+  {
+    std::lock_guard lock(ledLock_);
+    for (LedColour& led : leds_)
+      led = LedColour{colour.red, colour.green, colour.blue, led.brightness};
+    colours = ToCustomColours(leds_);
+  }
+  WriteKeyColours();
+  if (lightingPageGroup_ != -1) {
+    KeyboardDocument().SetCustomLightColors(colours, lightingPageGroup_);
+    SaveProfile();
+  }
+}
+
+void CQuilletKeyboardDevice::PaintKeyColour(int led) {
+  const LightSetting setting = GetLightSetting();
+  if (setting.SelectItem != 20 || led < 0 || led >= ledCount_) return;
+  std::vector<CustomLightColour> colours;
+  KeyColourTable table;
+  {
+    std::lock_guard lock(ledLock_);
+    if (static_cast<size_t>(led) >= leds_.size()) return;
+    LedColour& l = leds_[static_cast<size_t>(led)];
+    l = LedColour{setting.Red, setting.Green, setting.Blue, l.brightness};
+    colours = ToCustomColours(leds_);
+    table = BuildKeyColourTable(leds_, framePositions_, false);
+  }
+  if (lightingPageGroup_ == -1) return;
+  KeyboardDocument().SetCustomLightColors(colours, lightingPageGroup_);
+  SaveProfile();
+  SendKeyColours(table, setting.CustomGroup, false);
+}
+
+// ---- end of keyboard effects ----------------------------------------------------------------
 
 CQuilletMouseDevice::CQuilletMouseDevice()
     : CQuilletFamilyDevice(std::make_unique<CMouseProfiledata>()) {

@@ -6,8 +6,12 @@
 #include <string>
 
 #include "devices/quillet_usb_device.h"
+#include "devices/stoppable_wait.h"
+#include "lighting/keyboard_effect_state.h"
+#include "lighting/keyboard_key_colours.h"
 #include "lighting/ring_effects.h"
 #include "profiles/basic_profiledata.h"
+#include "profiles/keyboard_profiledata.h"
 
 namespace tr527 {
 
@@ -69,7 +73,7 @@ class CQuilletRingDevice : public CQuilletFamilyDevice {
 class CQuilletKeyboardDevice : public CQuilletFamilyDevice {
  public:
   CQuilletKeyboardDevice();
-  ~CQuilletKeyboardDevice() override { StopWorkers(); }
+  ~CQuilletKeyboardDevice() override;
   // Modes 29 and 30 are drawn by the host: the keyboard shows the frames it is sent.
   bool NeedsStreamedFrames() const override;
   // Previews (dark unless on function page 1); in modes 29 and 30 a frame for the stream.
@@ -78,15 +82,58 @@ class CQuilletKeyboardDevice : public CQuilletFamilyDevice {
   // takes frames only after CMD_LIGHT_CONTROL_ON, so its start sends it while the flag is set.
   void ReadDeviceState() override;
 
+  // ---- Keyboard effects and per-key colours -------------------------------------------------
+  // The device key slot of each page key (255: none); BuildKeyMaps hands it over.
+  void SetKeySlots(std::span<const uint8_t> slots);
+  // A key event of the wired notification thread (kind 1 pressed, 2 released): the page key
+  // on that slot reacts in the key-reactive modes. Safe on any thread.
+  void KeyEvent(int slot, int kind);
+  void KeyEventByMode(int led, int kind);
+  // After the light setting changed mode (or is 20): reset and the mode's preparation; in
+  // mode 20 the per-key colours come from the device (fromDevice) or the document.
+  void PrepareKeyboardEffects(uint8_t previousMode, bool fromDevice);
+  int ApplyProfile() override;
+  void SetLightSetting(const LightSetting& setting) override;
+  // The per-key colour table of the light setting's colour group. The writes and the read
+  // run on the I/O worker; their results reach the document on the UI thread.
+  void WriteKeyColours();
+  void WriteScaledKeyColours();
+  void ReadKeyColours();
+  void LoadCustomColours();
+  void ReloadCustomColours();
+  void SetCustomGroup(int group);
+  void FillCustomColours(bool on);
+  void PaintKeyColour(int led);
+  // The colour group the lighting page has selected (-1: none).
+  void SetLightingPageGroup(int group) { lightingPageGroup_ = group; }
+  // A copy, taken under the LED lock (tests).
+  KeyboardEffectState KeyboardEffects() const;
+  // ---- end of keyboard effects --------------------------------------------------------------
+
  protected:
   const char* LightThreadExitText() const override { return "KB灯光线程设定退出"; }
   LightFamily DispatchFamily() const override { return LightFamily::kKeyboard; }
   void RunOwnEffect(LightEffect effect, const LightSetting& setting) override;
-  // The keyboard's effect of a mode (1-30 but 19). The effects themselves are still to
-  // come; the dispatch and its timing are complete.
-  virtual void RunKeyboardEffect(int /*mode*/) {}
+  // The keyboard's effect of a mode (1-30 but 19), under the LED lock.
+  virtual void RunKeyboardEffect(int mode);
   // The 512-byte frame by frame position, the first 3n bytes with CMD_LIGHT_FRAME.
   bool UploadFrame() override;
+
+  // ---- Keyboard effects and per-key colours -------------------------------------------------
+  // Reset and preparation of the new mode (LED lock held).
+  void OnModeChanged() override;
+
+ private:
+  // Sends a per-key colour table on the I/O worker; pauses 200 ms after a failure if asked.
+  void SendKeyColours(const KeyColourTable& table, uint8_t group, bool pauseOnFailure);
+  CKeyboardProfiledata& KeyboardDocument();
+
+  KeyboardEffectState keyboardEffects_;     // under ledLock_
+  std::array<uint8_t, kMaxLeds> keySlots_;  // under ledLock_
+  int lightingPageGroup_ = -1;              // UI thread
+  std::stop_source ioPauseStop_;
+  StoppableWait ioPause_;
+  // ---- end of keyboard effects --------------------------------------------------------------
 };
 
 class CQuilletMouseDevice : public CQuilletFamilyDevice {
