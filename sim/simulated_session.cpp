@@ -70,7 +70,9 @@ std::unique_ptr<SimulatedSession> SimulatedSession::Start(std::string_view list,
   session->simulator_ = std::make_unique<Simulator>(folder);
   for (Family family : *families) {
     std::string why;
-    if (!session->simulator_->Plug(family, LinkChoice::kCable, &why)) {
+    // A mouse is mostly used without its cable: through its receiver, on battery.
+    const LinkChoice links = family == Family::kMouse ? LinkChoice::kReceiver : LinkChoice::kCable;
+    if (!session->simulator_->Plug(family, links, &why)) {
       if (error) *error = std::string(FamilyName(family)) + ": " + why;
       return nullptr;  // the destructor cleans up
     }

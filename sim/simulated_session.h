@@ -19,7 +19,8 @@ std::optional<std::vector<Family>> ParseDeviceList(std::string_view list, std::s
 
 class SimulatedSession {
  public:
-  // Keyboard and mouse are plugged by cable, as a user would have them.
+  // The keyboard is plugged by cable and the mouse through its receiver, as a user would
+  // have them.
   static std::unique_ptr<SimulatedSession> Start(std::string_view list,
                                                  std::string* error = nullptr);
   ~SimulatedSession();

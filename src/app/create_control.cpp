@@ -23,6 +23,8 @@ const std::vector<MainControlTag>& MainControlTags() {
       {"QuilletMouseDevice", "CQuilletUSBDevice", nullptr},
       {"QuilletKeyboardDevice", "CQuilletUSBDevice", nullptr},
       {"DeviceProfile", "CDeviceProfileUI", nullptr},
+      {"DeviceOption", "CDeviceOptionUI", nullptr},
+      {"MpDevicePower", "CMpDevicePowerUI", nullptr},
       {"LightControl", "CLightControlUI", nullptr},
       {"MagicControl", "CMagicControlUI", nullptr},
       {"Voice6533Control", "CVoice6533ControlUI", nullptr},

@@ -2,48 +2,37 @@
 
 #include <QBoxLayout>
 #include <QLabel>
-#include <QSignalBlocker>
-#include <QTimer>
+#include <QStackedWidget>
 
+#include "app/create_control.h"
 #include "app/main_wnd.h"
-#include "base/environment_paths.h"
+#include "base/debug_channel.h"
+#include "ui/device_option_ui.h"
+#include "ui/device_power_ui.h"
 #include "ui/notify_pump.h"
+#include "ui/skin_loader.h"
+#include "ui/skin_resources.h"
 #include "ui/text_catalogue.h"
 
 namespace tr527 {
+namespace {
 
-DeviceEntryButton::DeviceEntryButton(int index, QWidget* parent)
-    : QPushButton(parent), index_(index) {
-  setObjectName("device_select");
-  setProperty("entryIndex", index);
-  setCheckable(true);
-  setCursor(Qt::PointingHandCursor);
-  setFocusPolicy(Qt::NoFocus);
-  setMinimumSize(168, 64);
-  setMaximumSize(200, 64);
-  setIconSize(QSize(36, 36));
-}
-
-DeviceEntryButton::~DeviceEntryButton() {
-  for (QTimer* t : std::as_const(timers_)) t->stop();
-}
-
-void DeviceEntryButton::ArmTimer(int id, int periodMs) {
-  QTimer* t = timers_.value(id);
-  if (!t) {
-    t = new QTimer(this);
-    t->setSingleShot(true);
-    timers_.insert(id, t);
-    connect(t, &QTimer::timeout, this, [this, id] {
-      if (protocol_) protocol_->OnTimer(id);
-    });
+// Builds a control of class T from a layout named as the device definitions name them.
+template <typename T>
+T* BuildControl(const char* layout, QWidget* parent) {
+  ui::SkinLoader loader;
+  loader.SetCreateControl(CreateMainControl);
+  QWidget* root =
+      loader.LoadLayout(ui::SkinResources::Instance().LayoutFile(QLatin1String(layout)), parent);
+  auto* control = qobject_cast<T*>(root);
+  if (root && !control) {
+    DebugPrintf("layout %s does not build a %s", layout, T::staticMetaObject.className());
+    delete root;
   }
-  t->start(std::max(periodMs, 0));
+  return control;
 }
 
-void DeviceEntryButton::KillTimer(int id) {
-  if (QTimer* t = timers_.value(id)) t->stop();
-}
+}  // namespace
 
 DeviceBar::DeviceBar(CMainWnd& window) : window_(window), windowShown_(window.PagesShown()) {
   shownConnection_ = QObject::connect(&window, &CMainWnd::pagesShownChanged, &window,
@@ -67,54 +56,124 @@ void DeviceBar::Shutdown() {
   devices_.fill(nullptr);
   for (auto* e : entries_) {
     if (!e) continue;
-    e->SetProtocol(nullptr);
+    e->SetTimerHandler(nullptr);
     for (int id : {1000, 1001, 1002, 1005, 1007}) e->KillTimer(id);
   }
   for (auto& p : protocols_) p.reset();
 }
 
-DeviceEntryButton* DeviceBar::Entry(int index) const {
+ui::CDeviceOptionUI* DeviceBar::Entry(int index) const {
   return index >= 0 && index < static_cast<int>(entries_.size())
              ? entries_[static_cast<size_t>(index)]
              : nullptr;
 }
 
+ui::CMpDevicePowerUI* DeviceBar::Power(int index) const {
+  return index >= 0 && index < static_cast<int>(powers_.size())
+             ? powers_[static_cast<size_t>(index)]
+             : nullptr;
+}
+
+PowerIndicator* DeviceBar::CreatePowerIndicator(int index, int kind) {
+  auto* container = window_.FindControl<QStackedWidget>(kPowerContainer);
+  if (!container || index < 0 || index >= static_cast<int>(powers_.size())) return nullptr;
+  auto* power =
+      BuildControl<ui::CMpDevicePowerUI>("XML/CustomControlXML/MpDevicePower.xml", container);
+  if (!power) return nullptr;
+  container->addWidget(power);
+  power->SetKind(kind, 0);
+  window_.Pump().Attach(power);
+  powers_[static_cast<size_t>(index)] = power;
+  return power;
+}
+
 DeviceBarEntry* DeviceBar::CreateEntry(int index, CQuilletFamilyDevice& device) {
-  QWidget* list = window_.FindControl("device_list");
+  QWidget* list = window_.FindControl(kEntryContainer);
   auto* box = list ? qobject_cast<QBoxLayout*>(list->layout()) : nullptr;
   if (!box || index < 0 || index >= static_cast<int>(entries_.size())) return nullptr;
-  auto* button = new DeviceEntryButton(index, list);
-  const QString folder = QString::fromStdString(device.GetDeviceFolder()).toLower();
-  button->setIcon(QIcon(QString::fromStdString(SkinFolder()) + "icons/device_" + folder + ".svg"));
-  ui::TextCatalogue::SetTextId(button, "device_name_" + folder);
+  const DeviceDefinition& def = DeviceDefinitions()[static_cast<size_t>(index)];
+  auto* entry = BuildControl<ui::CDeviceOptionUI>(def.optionLayout, list);
+  if (!entry) return nullptr;
+  entry->setProperty("entryIndex", index);
   // Entries stay in definition order, before the trailing spacer.
-  box->insertWidget(std::min(index, box->count() - 1), button);
-  button->hide();
-  window_.Pump().Attach(button);
+  box->insertWidget(std::min(index, box->count() - 1), entry);
+  entry->SetGroup(QString::fromLatin1(kEntryContainer));
+  entry->Select(false, false);
+  entry->SetName("device_name_" + QString::fromStdString(device.GetDeviceFolder()).toLower());
+  if (auto* tabs = window_.FindControl<QStackedWidget>("device_switch"))
+    entry->BindTab(QStringLiteral("device_switch"), tabs->count() - 1);
+  auto* powers = window_.FindControl<QStackedWidget>(kPowerContainer);
+  ui::CMpDevicePowerUI* power = Power(index);
+  entry->SetPowerPage(QString::fromLatin1(def.powerContainer),
+                      powers && power ? powers->indexOf(power) : -1);
+  entry->SetKindAndRole(def.kind, def.role);
+  entry->SetVisible(false);
+  entry->ShowSynchro(false);
+  entry->SetDevice(&device);
+  window_.Pump().Attach(entry);
   auto protocol = std::make_unique<DeviceTimerProtocol>(
-      device, *button, index, [w = &window_](std::function<void()> fn) {
+      device, *entry, index, [w = &window_](std::function<void()> fn) {
         QMetaObject::invokeMethod(w, std::move(fn), Qt::QueuedConnection);
       });
-  button->SetProtocol(protocol.get());
+  entry->SetTimerHandler([p = protocol.get()](int id) { p->OnTimer(id); });
   protocols_[static_cast<size_t>(index)] = std::move(protocol);
-  entries_[static_cast<size_t>(index)] = button;
+  entries_[static_cast<size_t>(index)] = entry;
   devices_[static_cast<size_t>(index)] = &device;
   selected_[static_cast<size_t>(index)] = false;
   UpdatePageVisible(static_cast<size_t>(index));
-  return button;
+  return entry;
 }
 
 void DeviceBar::SetEntryShown(int index, bool visible, bool selected) {
-  DeviceEntryButton* e = Entry(index);
+  ui::CDeviceOptionUI* e = Entry(index);
   if (!e) return;
-  e->setVisible(visible);
-  const QSignalBlocker block(e);
-  e->setChecked(visible && selected);
+  e->SetVisible(visible);
+  e->Select(visible && selected, false);
   selected_[static_cast<size_t>(index)] = visible && selected;
+  if (visible && selected) ShowPowerPage(*e);
   UpdatePageVisible(static_cast<size_t>(index));
 }
 
-void DeviceBar::ShowNoDeviceHint(bool) { window_.UpdateNoDeviceHint(); }
+void DeviceBar::ShowPowerPage(ui::CDeviceOptionUI& entry) {
+  auto* container = window_.FindControl<QStackedWidget>(kPowerContainer);
+  if (!container) return;
+  const int page = entry.GetPowerPageIndex();
+  if (page < 0 || page >= container->count()) {
+    container->hide();
+    return;
+  }
+  container->setCurrentIndex(page);
+  container->show();
+  if (entry.GetTabIndex() >= 0) {
+    if (auto* tabs = window_.FindControl<QStackedWidget>(entry.GetTabLayout()))
+      tabs->setCurrentIndex(entry.GetTabIndex());
+  }
+}
+
+void DeviceBar::ShowNoDeviceHint(bool show) {
+  if (show) {
+    if (auto* powers = window_.FindControl<QStackedWidget>(kPowerContainer)) powers->hide();
+  }
+  window_.UpdateNoDeviceHint();
+}
+
+void DeviceBar::SetSeveralVisible(bool several) {
+  for (ui::CDeviceOptionUI* e : entries_) {
+    if (!e) continue;
+    if (!several && e->IsSynchro()) e->SetSynchro(false);
+    e->ShowSynchro(several);
+  }
+  CheckSynchroChoice();
+}
+
+void DeviceBar::CheckSynchroChoice() {
+  int chosen = 0;
+  for (ui::CDeviceOptionUI* e : entries_)
+    if (e && e->IsVisible() && e->IsSynchro()) ++chosen;
+  if (chosen > 1) return;
+  for (ui::CDeviceOptionUI* e : entries_)
+    if (e && e->IsSynchro()) e->SetSynchro(false);
+}
 
 void DeviceBar::CloseChildWindows() { window_.CloseChildWindows(); }
 

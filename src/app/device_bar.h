@@ -1,70 +1,64 @@
 #pragma once
-// The device bar: one entry per device definition in "device_list", shown while its
-// device is connected. Each entry owns its device's timers (DeviceTimerProtocol).
+// The device bar: one CDeviceOptionUI entry per device definition in
+// "device_select_layout", shown while its device is connected, and one power widget per
+// device in "device_power_switch". Each entry owns its device's timers
+// (DeviceTimerProtocol).
 
-#include <QHash>
-#include <QPushButton>
+#include <QMetaObject>
 #include <array>
-#include <functional>
 #include <memory>
 
 #include "devices/connection_manager.h"
 #include "devices/device_timer_protocol.h"
 
-class QLabel;
-class QTimer;
-
 namespace tr527 {
 
+namespace ui {
+class CDeviceOptionUI;
+class CMpDevicePowerUI;
+}  // namespace ui
+
 class CMainWnd;
-
-class DeviceEntryButton : public QPushButton, public DeviceBarEntry {
-  Q_OBJECT
- public:
-  DeviceEntryButton(int index, QWidget* parent);
-  ~DeviceEntryButton() override;
-  void SetProtocol(DeviceTimerProtocol* protocol) { protocol_ = protocol; }
-  int Index() const { return index_; }
-
-  void ArmTimer(int id, int periodMs) override;
-  void KillTimer(int id) override;
-  bool IsSelected() const override { return isChecked(); }
-
- private:
-  int index_;
-  DeviceTimerProtocol* protocol_ = nullptr;
-  QHash<int, QTimer*> timers_;
-};
 
 // A device's page is on screen while the window shows it and its entry is the selected
 // one; the device previews and steps its lighting only then (SetPageVisible).
 class DeviceBar : public DeviceBarView {
  public:
+  static constexpr const char* kEntryContainer = "device_select_layout";
+  static constexpr const char* kPowerContainer = "device_power_switch";
+
   explicit DeviceBar(CMainWnd& window);
   ~DeviceBar() override;
 
+  PowerIndicator* CreatePowerIndicator(int index, int kind) override;
   DeviceBarEntry* CreateEntry(int index, CQuilletFamilyDevice& device) override;
   void SetEntryShown(int index, bool visible, bool selected) override;
   void ShowNoDeviceHint(bool show) override;
-  void SetSeveralVisible(bool) override {}
+  void SetSeveralVisible(bool several) override;
   void CloseChildWindows() override;
   void ReportProblem(const std::string& detail) override;
   void ClearProblem() override;
 
-  DeviceEntryButton* Entry(int index) const;
+  ui::CDeviceOptionUI* Entry(int index) const;
+  ui::CMpDevicePowerUI* Power(int index) const;
   // Stops every entry's timers and device work (before the devices go).
   void Shutdown();
 
  private:
   void SetWindowShown(bool shown);
   void UpdatePageVisible(size_t index);
+  // The selected entry's power page, or the container hidden when it has none.
+  void ShowPowerPage(ui::CDeviceOptionUI& entry);
+  // With at most one synchro option selected among the visible entries, none stays so.
+  void CheckSynchroChoice();
 
   CMainWnd& window_;
   QMetaObject::Connection shownConnection_;
   bool windowShown_ = false;
   std::array<CQuilletFamilyDevice*, kDefinitionCount> devices_{};
   std::array<bool, kDefinitionCount> selected_{};  // entry visible and selected
-  std::array<DeviceEntryButton*, kDefinitionCount> entries_{};
+  std::array<ui::CDeviceOptionUI*, kDefinitionCount> entries_{};
+  std::array<ui::CMpDevicePowerUI*, kDefinitionCount> powers_{};
   std::array<std::unique_ptr<DeviceTimerProtocol>, kDefinitionCount> protocols_;
 };
 

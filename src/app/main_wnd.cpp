@@ -126,10 +126,9 @@ void CMainWnd::Shutdown() {
 
 void CMainWnd::SelectNeighbourEntry(int step) {
   if (!manager_) return;
+  // The nearest visible entry in that direction; the ends of the bar do not wrap.
   const int count = static_cast<int>(kDefinitionCount);
-  int index = manager_->CurrentEntry();
-  for (int i = 0; i < count; ++i) {
-    index = (index + step + count) % count;
+  for (int index = manager_->CurrentEntry() + step; index >= 0 && index < count; index += step) {
     if (manager_->EntryVisible(index)) {
       manager_->SelectEntry(index);
       return;
@@ -214,7 +213,12 @@ void CMainWnd::RegisterWindowRoutes() {
     } else if (msg.senderName == "device_select_next") {
       SelectNeighbourEntry(1);
     } else if (msg.senderName == "device_select" && msg.pSender && manager_) {
-      const int index = msg.pSender->property("entryIndex").toInt();
+      // The option belongs to an entry, which knows its index.
+      QVariant entryIndex;
+      for (QWidget* w = msg.pSender; w && !entryIndex.isValid(); w = w->parentWidget())
+        entryIndex = w->property("entryIndex");
+      if (!entryIndex.isValid()) return;
+      const int index = entryIndex.toInt();
       if (msg.wParam)
         manager_->SelectEntry(index);
       else if (index == manager_->CurrentEntry())

@@ -12,6 +12,7 @@
 #include "app/notify_routes.h"
 #include "app/skin_panel.h"
 #include "devices/connection_manager.h"
+#include "ui/device_power_ui.h"
 #include "update/set_wnd.h"
 #include "update/update_list_item.h"
 
@@ -67,6 +68,12 @@ void WindowScreenshot::Poll() {
   ConnectionManager* devices = window_.Devices();
   if (devices->CurrentEntry() != entry) devices->SelectEntry(entry);
   if (stack->currentWidget() != window_.FindControl("device_content")) return;
+  // A battery-powered device shows its charge once its first power poll has answered.
+  if (devices->Device(static_cast<size_t>(entry))->GetBatteryPowered()) {
+    auto* powers = window_.FindControl<QStackedWidget>("device_power_switch");
+    auto* power = powers ? qobject_cast<ui::CMpDevicePowerUI*>(powers->currentWidget()) : nullptr;
+    if (power && power->BlocksShown() == 0) return;
+  }
   if (!SelectTab()) {
     Finish(1, QStringLiteral("function tab %1 is not offered for this device").arg(tab_));
     return;

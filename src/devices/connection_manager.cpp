@@ -89,6 +89,8 @@ void ConnectionManager::CreateDevices() {
     device->SetBatteryPowered(def.batteryPowered);
     device->SetProfileId("");
     device->SetDeviceFolder(def.folderName);
+    device->SetPowerIndicator(view_ ? view_->CreatePowerIndicator(static_cast<int>(i), def.kind)
+                                    : nullptr);
     for (size_t r = 0; r < catalogue.size(); ++r) {
       const DeviceSlot& row = catalogue[r];
       if (row.vendorId == def.vendorId && row.productId == def.productId && row.kind == def.kind &&
@@ -367,9 +369,14 @@ void ConnectionManager::ShowHideEntry(int entryIndex, int lParam) {
 }
 
 void ConnectionManager::UpdateHint() {
-  if (!view_) return;
   int count = 0;
   for (bool v : visible_) count += v ? 1 : 0;
+  // Synchronised lighting needs two devices to keep in step.
+  if (count <= 1) {
+    for (auto& d : devices_)
+      if (d) d->CommandChannel().SetSyncLightingMember(false);
+  }
+  if (!view_) return;
   view_->ShowNoDeviceHint(count == 0);
   view_->SetSeveralVisible(count > 1);
 }

@@ -25,11 +25,15 @@ namespace tr527 {
 class DeviceBarView {
  public:
   virtual ~DeviceBarView() = default;
+  // Builds the power widget of definition `index` (a device of `kind`) in the power
+  // container, before the device is set up (nullptr: none).
+  virtual PowerIndicator* CreatePowerIndicator(int index, int kind) = 0;
   // Builds the entry of definition `index`; its timers drive the device (nullptr: none).
   virtual DeviceBarEntry* CreateEntry(int index, CQuilletFamilyDevice& device) = 0;
   virtual void SetEntryShown(int index, bool visible, bool selected) = 0;
   virtual void ShowNoDeviceHint(bool show) = 0;
-  // Synchronised lighting is offered only while more than one entry is visible.
+  // Synchronised lighting is offered only while more than one entry is visible (with
+  // fewer, the devices have left it already).
   virtual void SetSeveralVisible(bool several) = 0;
   virtual void CloseChildWindows() = 0;
   // A problem the user can fix (for instance the permissions of a device node): `detail`

@@ -1,5 +1,7 @@
 #include "devices/device_timer_protocol.h"
 
+#include "base/debug_channel.h"
+
 namespace tr527 {
 
 DeviceTimerProtocol::DeviceTimerProtocol(CQuilletUSBDevice& device, DeviceBarEntry& timers,
@@ -39,21 +41,21 @@ void DeviceTimerProtocol::IoThenUi(std::function<bool(CQuilletUSBDevice&)> io,
 
 void DeviceTimerProtocol::OnTimer(int id) {
   link::CommandChannel& ch = device_.CommandChannel();
-  DeviceOwner* owner = device_.GetOwnerWindow();
   switch (id) {
     case kTimerConnect:
       started_ = false;  // the frame timer waits for this start
       if (ch.IsWireless() && ch.IsOpen()) {
         IoThenUi([](CQuilletUSBDevice& d) { return d.IsWirelessOnline() != 0; },
-                 [this, owner](bool online) {
-                   // A device behind its receiver shows once it answers, and hides while it
-                   // does not.
-                   if (owner) owner->ShowHideEntry(entry_, online ? 1 : 0);
+                 [this](bool online) {
                    if (!online) {
+                     // Not there behind its receiver: hidden until it answers.
+                     timers_.CountPresenceMiss();
+                     if (timers_.IsVisible()) ShowHideEntry(0);
                      timers_.ArmTimer(kTimerConnect, 3000);
-                   } else {
-                     StartUse();
+                     return;
                    }
+                   ShowHideEntry(1);
+                   StartUse();
                  });
       } else {
         StartUse();
@@ -72,44 +74,60 @@ void DeviceTimerProtocol::OnTimer(int id) {
       device_.PostIo([d = &device_] { d->OnDeviceSync(); });
       break;
     case kTimerPower:
-      if (!device_.GetBatteryPowered()) break;
-      if (!device_.GetPowerPollSuspended()) {
-        IoThenUi(
-            [](CQuilletUSBDevice& d) {
-              d.PollPower();
-              return true;
-            },
-            [](bool) {}, powerInFlight_);
-      }
-      timers_.ArmTimer(kTimerPower, 5000);
+      // The keyboard and mouse skip while the window is in the tray; no task for that.
+      if (!device_.GetPowerPollSuspended()) PollPowerOnWorker();
+      if (device_.GetBatteryPowered()) timers_.ArmTimer(kTimerPower, 5000);
       break;
     case kTimerWireless:
-      if (!ch.IsWireless()) break;
-      IoThenUi(
-          [](CQuilletUSBDevice& d) {
-            const bool online = d.IsWirelessOnline() != 0;
-            if (online && d.GetBatteryPowered()) d.PollPower();
-            return online;
-          },
-          [this, owner](bool online) {
-            if (owner) owner->ShowHideEntry(entry_, online ? 1 : 0);
-          },
-          onlineInFlight_);
-      timers_.ArmTimer(kTimerWireless, 3000);
+      if (!ch.IsWireless()) {
+        if (ch.IsOpen()) DebugOutput("2.4gcesvdfherhue  12312423");
+        break;
+      }
+      IoThenUi([](CQuilletUSBDevice& d) { return d.IsWirelessOnline() != 0; },
+               [this](bool online) {
+                 if (online && !timers_.IsVisible()) {
+                   ShowHideEntry(1);
+                   if (device_.GetBatteryPowered()) PollPowerOnWorker();
+                   DebugOutput("2.4gcesvdfherhue  12312423 123342341");
+                 } else if (!online && timers_.IsVisible()) {
+                   ShowHideEntry(0);
+                   DebugOutput("2.4gcesvdfherhue");
+                 }
+               },
+               onlineInFlight_);
+      StartPresenceTimer(3000);
       break;
     default:
       break;
   }
 }
 
+void DeviceTimerProtocol::StartPresenceTimer(int delayMs) {
+  if (device_.CommandChannel().IsOpen()) timers_.ArmTimer(kTimerWireless, delayMs);
+}
+
+void DeviceTimerProtocol::ShowHideEntry(int lParam) {
+  if (DeviceOwner* owner = device_.GetOwnerWindow()) owner->ShowHideEntry(entry_, lParam);
+}
+
+void DeviceTimerProtocol::PollPowerOnWorker() {
+  IoThenUi(
+      [](CQuilletUSBDevice& d) {
+        d.PollPower();
+        return true;
+      },
+      [](bool) {}, powerInFlight_);
+}
+
 void DeviceTimerProtocol::StartUse() {
+  timers_.ResetPresenceMisses();
   device_.StartDevice(lifetime_.Guard([this] {
     link::CommandChannel& ch = device_.CommandChannel();
     started_ = true;
     frameTimerArmed_ = false;
     StartFrameTimer(5);
     if (device_.GetBatteryPowered() && ch.IsOpen()) timers_.ArmTimer(kTimerPower, 50);
-    if (ch.IsWireless()) timers_.ArmTimer(kTimerWireless, 2000);
+    if (ch.IsWireless()) StartPresenceTimer(2000);
   }));
 }
 

@@ -3,6 +3,7 @@
 // function tabs), its device-bar entry (which owns the device's timers) and its power
 // indicator. The Qt pages implement these; tests give fakes or nothing.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -34,17 +35,35 @@ class DevicePageView {
 
 class DeviceBarEntry {
  public:
+  // Failed wireless presence checks are counted up to this and start again at 0.
+  static constexpr int kPresenceMissWrap = 20;
+
   virtual ~DeviceBarEntry() = default;
   // One-shot timers of the entry; arming an armed timer restarts it.
   virtual void ArmTimer(int id, int periodMs) = 0;
   virtual void KillTimer(int id) = 0;
   virtual bool IsSelected() const = 0;
+  // Whether the entry is shown in the bar (the owner window shows and hides it).
+  virtual bool IsVisible() const = 0;
+
+  void CountPresenceMiss() { presenceMisses_ = (presenceMisses_ + 1) % kPresenceMissWrap; }
+  void ResetPresenceMisses() { presenceMisses_ = 0; }
+  int PresenceMisses() const { return presenceMisses_; }
+
+ private:
+  int presenceMisses_ = 0;
 };
+
+// Size of the power block a device reports (level, charge state, -, wireless, -, phone).
+inline constexpr size_t kPowerBlockSize = 6;
 
 class PowerIndicator {
  public:
   virtual ~PowerIndicator() = default;
   virtual void SetBatteryPowered(bool powered) = 0;
+  // A power block as read from the device, byte 3 already the host's wireless mark.
+  // UI thread.
+  virtual void ShowPowerBlock(const uint8_t* block, size_t length) = 0;
 };
 
 }  // namespace tr527

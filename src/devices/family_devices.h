@@ -50,6 +50,10 @@ class CQuilletFamilyDevice : public CQuilletUSBDevice {
  protected:
   explicit CQuilletFamilyDevice(std::unique_ptr<CBasicProfiledata> document);
   virtual void OnModeChanged() { ClearEffectState(); }
+  // Reads the power block (I/O worker) and shows it on the UI thread.
+  void PollPowerBlock(bool askWireless);
+  // 1 when the channel is open, wireless, and the device answers CMD_QUERY_WIRELESS.
+  int WirelessDeviceAnswers();
 
   std::unique_ptr<CBasicProfiledata> document_;
 };
@@ -58,6 +62,8 @@ class CQuilletFamilyDevice : public CQuilletUSBDevice {
 class CQuilletRingDevice : public CQuilletFamilyDevice {
  public:
   ~CQuilletRingDevice() override { StopWorkers(); }
+  // Without the wireless question: they have no receiver.
+  void PollPower() override;
 
  protected:
   CQuilletRingDevice(std::unique_ptr<CBasicProfiledata> document, RingFamily ring);
@@ -81,6 +87,8 @@ class CQuilletKeyboardDevice : public CQuilletFamilyDevice {
   // The light-control flag may have been set before this keyboard arrived: the keyboard
   // takes frames only after CMD_LIGHT_CONTROL_ON, so its start sends it while the flag is set.
   void ReadDeviceState() override;
+  void PollPower() override;
+  int IsWirelessOnline() override { return WirelessDeviceAnswers(); }
 
   // ---- Keyboard effects and per-key colours -------------------------------------------------
   // The device key slot of each page key (255: none); BuildKeyMaps hands it over.
@@ -140,6 +148,8 @@ class CQuilletMouseDevice : public CQuilletFamilyDevice {
  public:
   CQuilletMouseDevice();
   ~CQuilletMouseDevice() override { StopWorkers(); }
+  void PollPower() override;
+  int IsWirelessOnline() override { return WirelessDeviceAnswers(); }
 
  protected:
   LightFamily DispatchFamily() const override { return LightFamily::kMouse; }

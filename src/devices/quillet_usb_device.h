@@ -39,6 +39,8 @@ class DeviceOwner {
   virtual ~DeviceOwner() = default;
   // lParam 0: hide entry; 1: show it if hidden.
   virtual void ShowHideEntry(int entryIndex, int lParam) = 0;
+  // A power poll's report byte (byte 4 of the block); the window takes no action on it.
+  virtual void OnPowerReport(int /*wParam*/) {}
 };
 
 // The step counter advances one tick for every 2 ms that pass. The light thread wakes at
@@ -143,6 +145,7 @@ class CQuilletUSBDevice {
   // The rest of the start, on the UI thread: profile, pages, light thread.
   virtual void CompleteStart() {}
   virtual void OnDeviceSync() {}
+  // Power and presence polls talk to the device: call them on the I/O worker.
   virtual void PollPower() {}
   virtual int IsWirelessOnline() { return 1; }
   virtual int ReloadProfile() { return 0; }

@@ -15,6 +15,9 @@
 #include <QPushButton>
 #include <QWidget>
 
+#include "ui/device_option_ui.h"
+#include "ui/device_power_ui.h"
+
 namespace tr527::ui {
 
 class CSelectPanelUI : public QWidget {
@@ -39,18 +42,6 @@ class CUpdateInfoListItemUI : public QWidget {
   Q_OBJECT
  public:
   explicit CUpdateInfoListItemUI(QWidget* parent = nullptr) : QWidget(parent) {}
-};
-
-class CDeviceOptionUI : public QPushButton {
-  Q_OBJECT
- public:
-  explicit CDeviceOptionUI(QWidget* parent = nullptr) : QPushButton(parent) {}
-};
-
-class CMpDevicePowerUI : public QWidget {
-  Q_OBJECT
- public:
-  explicit CMpDevicePowerUI(QWidget* parent = nullptr) : QWidget(parent) {}
 };
 
 class CComboEditContainerElementUI : public QWidget {

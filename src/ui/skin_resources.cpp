@@ -1,6 +1,8 @@
 #include "ui/skin_resources.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QXmlStreamReader>
 
 #include "base/debug_channel.h"
@@ -42,7 +44,12 @@ bool SkinResources::Load() {
 }
 
 QString SkinResources::LayoutFile(const QString& idOrFile) const {
-  return layouts_.value(idOrFile, idOrFile);
+  const auto it = layouts_.constFind(idOrFile);
+  if (it != layouts_.constEnd()) return *it;
+  // Layouts named as ".xml" files are our ".ui" files of the same stem.
+  if (idOrFile.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive))
+    return idOrFile.chopped(4) + QLatin1String(".ui");
+  return idOrFile;
 }
 
 QString SkinResources::StyleSheet() const {
@@ -53,6 +60,21 @@ QString SkinResources::StyleSheet() const {
   // Style sheets resolve urls against the working folder; point them at the skin.
   sheet.replace(QLatin1String("url(skin:"), QLatin1String("url(") + SkinFolder().c_str());
   return sheet;
+}
+
+QString SkinResources::ImageFile(const QString& name) {
+  const QString skin = QString::fromStdString(SkinFolder());
+  if (name.endsWith(QLatin1String(".png"), Qt::CaseInsensitive)) {
+    const QString svg = skin + name.chopped(4) + QLatin1String(".svg");
+    if (QFileInfo::exists(svg)) return svg;
+  }
+  return skin + name;
+}
+
+QString SkinResources::ImageOfBackground(const QString& description) {
+  static const QRegularExpression file(QStringLiteral("file='([^']*)'"));
+  const QRegularExpressionMatch m = file.match(description);
+  return m.hasMatch() ? m.captured(1) : QString();
 }
 
 }  // namespace tr527::ui

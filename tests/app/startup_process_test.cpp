@@ -129,8 +129,9 @@ TEST(Startup, SimulatedDevicesArriveAndTheAppStopsCleanly) {
   PrivateSessionBus bus;
   AppProcess app(home, bus.Address());
   app.Start({"--simulate"});
-  // Keyboard and mouse by cable, mousepad and headset: their command rows all arrive.
-  for (const char* slot : {"slot 0", "slot 4", "slot 8", "slot 10"})
+  // Keyboard by cable, mouse through its receiver, mousepad and headset: their command
+  // rows all arrive.
+  for (const char* slot : {"slot 0", "slot 6", "slot 8", "slot 10"})
     ASSERT_TRUE(app.WaitForOutput(QByteArray("device arrived: ") + slot, 30000)) << slot;
   EXPECT_EQ(app.Stop(), 0);
 }

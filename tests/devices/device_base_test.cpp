@@ -46,6 +46,7 @@ class FakeEntry : public DeviceBarEntry {
   }
   void KillTimer(int) override {}
   bool IsSelected() const override { return true; }
+  bool IsVisible() const override { return true; }
 };
 
 DeviceSlot SlotOfKind(uint16_t kind) {

@@ -25,11 +25,13 @@ class FakeBar : public DeviceBarView {
     void ArmTimer(int id, int ms) override { armed.emplace_back(id, ms); }
     void KillTimer(int) override {}
     bool IsSelected() const override { return false; }
+    bool IsVisible() const override { return false; }
   };
   std::array<Entry, 4> entries;
   bool hint = true;
   std::vector<std::string> problems;
   int problemsCleared = 0;
+  PowerIndicator* CreatePowerIndicator(int, int) override { return nullptr; }
   DeviceBarEntry* CreateEntry(int index, CQuilletFamilyDevice&) override {
     return &entries[static_cast<size_t>(index)];
   }

@@ -16,8 +16,10 @@ class RecordingEntry : public DeviceBarEntry {
   std::vector<std::pair<int, int>> armed;
   void ArmTimer(int id, int ms) override { armed.emplace_back(id, ms); }
   bool selected = false;
+  bool visible = false;
   void KillTimer(int) override {}
   bool IsSelected() const override { return selected; }
+  bool IsVisible() const override { return visible; }
 };
 
 class CountingPage : public DevicePageView {
@@ -110,6 +112,7 @@ TEST(TimerProtocol, OfflineWirelessDeviceHidesAndTriesAgain) {
   d.CommandChannel().SetWirelessMode(2);
   d.online = 0;
   RecordingEntry entry;
+  entry.visible = true;
   Queue ui;
   d.SetUiPoster(ui.Poster());
   DeviceTimerProtocol p(d, entry, 3, ui.Poster());
