@@ -12,7 +12,7 @@
 #include "app/notify_routes.h"
 #include "app/skin_panel.h"
 #include "devices/connection_manager.h"
-#include "ui/device_power_ui.h"
+#include "ui/controls/device_power_ui.h"
 #include "update/set_wnd.h"
 #include "update/update_list_item.h"
 

@@ -6,6 +6,8 @@
 #include "ui/controls/audio_record_ui.h"
 #include "ui/controls/chart_view_ui.h"
 #include "ui/controls/circle_progress_ui.h"
+#include "ui/controls/device_option_ui.h"
+#include "ui/controls/device_power_ui.h"
 #include "ui/controls/hand_img_button_ui.h"
 #include "ui/controls/hand_img_select_button_ui.h"
 #include "ui/controls/redio_macro_button_ui.h"
@@ -14,9 +16,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QWidget>
-
-#include "ui/device_option_ui.h"
-#include "ui/device_power_ui.h"
 
 namespace tr527::ui {
 

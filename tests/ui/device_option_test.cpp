@@ -11,7 +11,7 @@
 
 #include "support/qt_print.h"
 #include "ui/control_factory.h"
-#include "ui/device_option_ui.h"
+#include "ui/controls/device_option_ui.h"
 #include "ui/notify_pump.h"
 #include "ui/skin_loader.h"
 #include "ui/skin_resources.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "ui/control_factory.h"
-#include "ui/device_power_ui.h"
+#include "ui/controls/device_power_ui.h"
 #include "ui/skin_loader.h"
 #include "ui/skin_resources.h"
 #include "ui/text_catalogue.h"

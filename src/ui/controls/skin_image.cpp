@@ -7,7 +7,7 @@
 #include <QSvgRenderer>
 #include <memory>
 
-#include "base/environment_paths.h"
+#include "ui/skin_resources.h"
 
 namespace tr527::ui {
 namespace {
@@ -39,7 +39,7 @@ CachedImage& Lookup(const QString& path) {
 QString SkinImagePath(const QString& name) {
   if (name.isEmpty()) return {};
   if (QDir::isAbsolutePath(name)) return name;
-  return QString::fromStdString(SkinFolder()) + name;
+  return SkinResources::ImageFile(name);
 }
 
 QPixmap SkinPixmap(const QString& name) {

@@ -1,4 +1,4 @@
-#include "ui/device_power_ui.h"
+#include "ui/controls/device_power_ui.h"
 
 #include <QLabel>
 #include <QMouseEvent>

@@ -1,4 +1,4 @@
-#include "ui/device_option_ui.h"
+#include "ui/controls/device_option_ui.h"
 
 #include <QAbstractButton>
 #include <QIcon>
