@@ -16,6 +16,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -213,6 +215,27 @@ Usage ProcessUsage() {
   return r;
 }
 
+// With TR527_STREAM_THREADS set: each thread's CPU time (ns, from schedstat) and context
+// switches so far, on stderr, to see where the time goes.
+void PrintThreads(const char* label, double seconds) {
+  if (!std::getenv("TR527_STREAM_THREADS")) return;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream sched(task.path() / "schedstat");
+    uint64_t ns = 0;
+    sched >> ns;
+    std::ifstream status(task.path() / "status");
+    std::string line;
+    long switches = 0;
+    while (std::getline(status, line)) {
+      if (line.find("ctxt_switches:") != std::string::npos)
+        switches += std::atol(line.substr(line.find(':') + 1).c_str());
+    }
+    std::cerr << label << " thread " << task.path().filename().string() << ": "
+              << 100.0 * static_cast<double>(ns) / 1e9 / seconds << " % of a core, "
+              << static_cast<double>(switches) / seconds << " switches/s\n";
+  }
+}
+
 // Calls StreamFrame every `periodMs` for `seconds`, as the frame timer does on the UI
 // thread, and reports the process's CPU and wake-ups meanwhile.
 void StreamFor(CQuilletUSBDevice& device, int periodMs, double seconds, benchmark::State& state) {
@@ -228,6 +251,7 @@ void StreamFor(CQuilletUSBDevice& device, int periodMs, double seconds, benchmar
   });
   timer.join();
   const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+  PrintThreads(device.GetKind() == kKindHeadset ? "headset" : "keyboard", elapsed);
   const Usage after = ProcessUsage();
   state.SetIterationTime(elapsed);
   state.counters["cpu_pct_of_core"] = 100.0 * (after.cpuSeconds - before.cpuSeconds) / elapsed;
