@@ -391,6 +391,7 @@ void CQuilletMouseDevice::RunOwnEffect(LightEffect effect, const LightSetting& /
       return;
   }
 }
+
 CQuilletMousePadDevice::CQuilletMousePadDevice()
     : CQuilletRingDevice(std::make_unique<CBasicProfiledata>(), kMousepadRing) {
   kind_ = kKindMousePad;
