@@ -100,6 +100,7 @@ std::string DescribeDevice(SimDevice& device) {
   out += " light_control=" + std::to_string(c.lightControlOn);
   out += " frames=" + std::to_string(c.frames);
   out += " light_reports=" + std::to_string(c.headsetReports);
+  out += " bad_light_reports=" + std::to_string(c.badLightReports);
   out += " rejected=" + std::to_string(c.rejected);
   out += " ignored=" + std::to_string(c.ignoredReports);
   out += " faults=" + std::to_string(device.PendingFaults());
