@@ -135,6 +135,10 @@ void DeviceBar::SetEntryShown(int index, bool visible, bool selected) {
 }
 
 void DeviceBar::ShowPowerPage(ui::CDeviceOptionUI& entry) {
+  if (entry.GetTabIndex() >= 0) {
+    if (auto* tabs = window_.FindControl<QStackedWidget>(entry.GetTabLayout()))
+      tabs->setCurrentIndex(entry.GetTabIndex());
+  }
   auto* container = window_.FindControl<QStackedWidget>(kPowerContainer);
   if (!container) return;
   const int page = entry.GetPowerPageIndex();
@@ -144,10 +148,6 @@ void DeviceBar::ShowPowerPage(ui::CDeviceOptionUI& entry) {
   }
   container->setCurrentIndex(page);
   container->show();
-  if (entry.GetTabIndex() >= 0) {
-    if (auto* tabs = window_.FindControl<QStackedWidget>(entry.GetTabLayout()))
-      tabs->setCurrentIndex(entry.GetTabIndex());
-  }
 }
 
 void DeviceBar::ShowNoDeviceHint(bool show) {

@@ -47,7 +47,8 @@ class DeviceBar : public DeviceBarView {
  private:
   void SetWindowShown(bool shown);
   void UpdatePageVisible(size_t index);
-  // The selected entry's power page, or the container hidden when it has none.
+  // The selected entry's tab page and power page (the power container hidden when it
+  // has none).
   void ShowPowerPage(ui::CDeviceOptionUI& entry);
   // With at most one synchro option selected among the visible entries, none stays so.
   void CheckSynchroChoice();
