@@ -77,7 +77,8 @@ void SpreadColumnBits(KeyboardEffectState& keyboard);
 void SlideColumnBits(KeyboardEffectState& keyboard);
 
 // --- Key events (kind 1 pressed, 2 released) --------------------------------------------------
-// The LED of the first page key (0 … 169) whose device key slot is `slot`; -1 for none.
+// The LED of the first page key (0 … 169) whose device key slot is `slot` (255 in the map:
+// no slot); -1 for none.
 int PageKeyOfSlot(std::span<const uint8_t> key_slots, int slot);
 // Dispatch on the light setting's mode: 7 glow, 8 and 9 ripple, 25 spreading glow.
 void KeyEventByMode(const LightSetting& setting, EffectState& effects,

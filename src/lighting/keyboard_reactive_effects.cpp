@@ -133,6 +133,8 @@ void SlideColumnBits(KeyboardEffectState& keyboard) {
 // --- Key events -----------------------------------------------------------------------------
 
 int PageKeyOfSlot(std::span<const uint8_t> key_slots, int slot) {
+  // 255 marks a page key without a slot; no event names it.
+  if (slot < 0 || slot >= 255) return -1;
   const size_t n = std::min(key_slots.size(), kMaxLeds);
   for (size_t j = 0; j < n; ++j) {
     if (key_slots[j] == slot) return static_cast<int>(j);

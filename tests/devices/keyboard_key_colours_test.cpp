@@ -144,5 +144,23 @@ TEST_F(KeyboardKeyColours, KeyEventsFromAnotherThreadReachTheGlow) {
   EXPECT_EQ(state.key_states[50], 0);
 }
 
+// The preset colour comes from the light thread's copy of the setting: the UI thread saving
+// new settings into the document meanwhile is no race (ThreadSanitizer checks this suite).
+TEST_F(KeyboardKeyColours, PresetColourReadsTheLightThreadsCopy) {
+  Mode(17, 0);
+  kb_.StartLightThread();
+  LightSetting s = kb_.GetLightSetting();
+  for (int i = 0; i < 200; ++i) {
+    s.ZZCCLedMode = static_cast<uint8_t>(i % 4);
+    kb_.SetLightSetting(s);
+  }
+  s.ZZCCLedMode = 2;
+  kb_.SetLightSetting(s);
+  const uint64_t steps = kb_.EffectSteps();
+  for (int i = 0; i < 500 && kb_.EffectSteps() < steps + 2; ++i) std::this_thread::sleep_for(2ms);
+  kb_.StopLightThread();
+  EXPECT_EQ(kb_.Leds()[60], (LedColour{0, 255, 18, 255}));  // Wheel[70]
+}
+
 }  // namespace
 }  // namespace tr527

@@ -138,6 +138,7 @@ TEST(KeyboardKeyEvents, PageKeyOfSlot) {
   EXPECT_EQ(PageKeyOfSlot(slots, 0x4F), 40);
   EXPECT_EQ(PageKeyOfSlot(slots, 0x10), -1);
   EXPECT_EQ(PageKeyOfSlot({}, 0x4F), -1);
+  EXPECT_EQ(PageKeyOfSlot(slots, 0xFF), -1);  // the unmapped keys' marker
 }
 
 TEST(KeyboardKeyColours, TableByFramePositionSkipsWhatDoesNotFit) {
