@@ -18,6 +18,7 @@ namespace tr527::ui {
 
 CDeviceOptionUI::CDeviceOptionUI(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_StyledBackground);
+  setAttribute(Qt::WA_Hover);  // the card lights up under the pointer
   setCursor(Qt::PointingHandCursor);
   // A new entry shows the unknown device until it is told its kind.
   const std::string stem = kUnknownDeviceLook.stem;
