@@ -305,6 +305,12 @@ void CMainWnd::OnMenuCommand(const QString& command) {
     qApp->quit();
   }
   if (command == "setwnd_menu") OpenSettingsWindow(false);
+  if (command == "about_menu") {
+    const std::string version = DefaultUpdateTargets()[kApplicationTarget].versionText;
+    ShowMessageBox(this, "menu_about",
+                   LookUpText("software_rev_text") + QString::fromStdString(version), dpi_, false,
+                   0);
+  }
 }
 
 CSetWnd* CMainWnd::SettingsWindow() const { return setWnd_.data(); }

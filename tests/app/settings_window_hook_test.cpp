@@ -2,8 +2,10 @@
 // the update mark, the updater's reports and the language choice.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
@@ -13,8 +15,11 @@
 #include "app/command_line.h"
 #include "app/external_messages.h"
 #include "app/main_wnd.h"
+#include "app/msg_wnd.h"
+#include "support/modal_guard.h"
 #include "ui/control_factory.h"
 #include "ui/skin_resources.h"
+#include "ui/text_catalogue.h"
 #include "update/set_wnd.h"
 #include "update/update_list_item.h"
 
@@ -98,6 +103,20 @@ TEST_F(SettingsHookTest, LanguageChosenInTheSettingsWindowIsApplied) {
   EXPECT_EQ(window_->Languages().CurrentIndex(), 5);
   EXPECT_EQ(combo->currentIndex(), 5);
   emit w->languageChosen(1);
+}
+
+TEST_F(SettingsHookTest, AboutShowsTheSoftwareVersion) {
+  QString shown;
+  const test_support::ModalGuard guard([&] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      auto* box = qobject_cast<CMsgWnd*>(w);
+      if (!box || !box->isVisible()) continue;
+      shown = box->FindControl<QLabel>("MessageText")->text();
+      box->close();
+    }
+  });
+  window_->OnMenuCommand("about_menu");
+  EXPECT_EQ(shown, ui::TextCatalogue::Instance().Text("software_rev_text") + "V0100");
 }
 
 TEST(ExternalMessagesUpdater, OnlyReportsOfKnownKindsGetThrough) {

@@ -3,6 +3,7 @@
 // certificate of a throwaway CA that openssl makes in a temporary folder. One per suite.
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -39,6 +40,7 @@ class HttpsTestServer {
     if (pipe(out) != 0) return Fail(error, "pipe");
     pid_ = fork();
     if (pid_ == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGTERM);  // a test that aborts takes its server along
       dup2(out[1], STDOUT_FILENO);
       close(out[0]);
       close(out[1]);
