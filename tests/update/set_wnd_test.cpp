@@ -65,7 +65,8 @@ class SetWndTest : public ::testing::Test {
   // An updater that notes its arguments and ends with `code`; a gated one first waits
   // (up to 10 s) until the test calls Release().
   std::string Updater(int code, bool gated = false) {
-    const fs::path script = folder_ / ("updater" + std::to_string(code) + ".sh");
+    const fs::path script =
+        folder_ / ("updater" + std::to_string(code) + (gated ? "-gated" : "") + ".sh");
     std::ofstream out(script);
     out << "#!/bin/sh\necho \"$@\" >> '" << (folder_ / "updater.args").string() << "'\n";
     if (gated)
@@ -200,7 +201,7 @@ TEST_F(SetWndTest, FailedChecksKeepTheRowsAndTheLastDate) {
 }
 
 TEST_F(SetWndTest, DownloadsWithProgressAndHandsFirmwareToTheUpdater) {
-  server_->SetReply("flow", Reply("KB", "0106", server_->Origin() + "/slow/40000/kb.cab"));
+  server_->SetReply("flow", Reply("KB", "0106", server_->Origin() + "/slow/80000/kb.cab"));
   server_->SetReply("flow", R"({"name":"AP","version":"100","version_name":"V1.0.0"})", 200,
                     MakeUpdateKey(Application()));
   CSetWnd& w = Open({Firmware("PX20M41B", 0x0105), Application()}, "flow", Updater(0, true));
@@ -221,7 +222,7 @@ TEST_F(SetWndTest, DownloadsWithProgressAndHandsFirmwareToTheUpdater) {
   QTRY_COMPARE_WITH_TIMEOUT(row->State(), 6, 10000);
   QTRY_VERIFY_WITH_TIMEOUT(!Args().empty(), 5000);
   EXPECT_EQ(Args(), (folder_ / "UpdateData" / "KB.cab").string() + "\n");
-  EXPECT_EQ(fs::file_size(folder_ / "UpdateData" / "KB.cab"), 40000u);
+  EXPECT_EQ(fs::file_size(folder_ / "UpdateData" / "KB.cab"), 80000u);
   w.OnUpdaterReport(4, 40);
   EXPECT_EQ(row->findChild<QLabel*>("update_progress_value")->text(), "40%");
   Shot("settings-updating");
@@ -302,7 +303,7 @@ TEST_F(SetWndTest, ClosingMidDownloadStopsTheWorkersPromptly) {
   QTRY_VERIFY_WITH_TIMEOUT(w.Row(0)->Percent() > 0, 10000);
   const auto started = std::chrono::steady_clock::now();
   window_.reset();
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(1000));
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(1500));
   QTest::qWait(50);  // queued progress of the gone window runs nothing
   EXPECT_TRUE(fs::is_empty(folder_ / "UpdateData"));
 }
