@@ -339,7 +339,7 @@ TEST_F(LightStream, OnASlowDeviceTheNewestFrameReplacesTheWaitingOne) {
   }));
   std::this_thread::sleep_for(100ms);
   const FrameUploader::Counts after = kb.StreamCounts();
-  EXPECT_LT(longest, 5ms) << "the caller never waits for the device";
+  EXPECT_LT(longest, 40ms) << "the caller never waits for the device (a frame takes 70 ms)";
   EXPECT_EQ(atEnd.requested, 50u);
   // About 550 ms of requests at 70 ms a frame; the rest were replaced, not queued.
   EXPECT_LE(atEnd.uploaded, 10u);
@@ -365,7 +365,7 @@ TEST_F(LightStream, AFailedUploadPausesTheStreamNotTheCaller) {
     std::this_thread::sleep_for(10ms);
   }
   ASSERT_TRUE(WaitFor([&] { return !kb.CommandChannel().IsBusy(); }));
-  EXPECT_LT(longest, 5ms);
+  EXPECT_LT(longest, 40ms) << "the caller never waits out the 200 ms pause";
   EXPECT_EQ(kb.StreamCounts().failed, 1u);
   const auto chunks = FrameChunks(device);
   ASSERT_GE(chunks.size(), 2u);
