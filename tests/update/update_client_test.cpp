@@ -240,6 +240,23 @@ TEST_F(UpdateClientTest, AStopRequestEndsADownloadPromptly) {
   EXPECT_TRUE(fs::is_empty(folder_));
 }
 
+TEST(UpdateReplyTest, RepliesThatAreNoObjectLeaveTheRecordAlone) {
+  const std::vector<std::string> replies = {"",
+                                            "<html>",
+                                            "[]",
+                                            "\"0106\"",
+                                            "42",
+                                            std::string(5000, '[') + std::string(5000, ']'),
+                                            "\xEF\xBB\xBF{\"version\":\"0106\"}"};
+  for (const std::string& r : replies) {
+    UpdateInfo info;
+    info.name = "kept";
+    EXPECT_FALSE(ParseUpdateReply(r, 0x105, 1, info)) << r.substr(0, 20);
+    EXPECT_EQ(info.status, 0);
+    EXPECT_EQ(info.name, "kept");
+  }
+}
+
 TEST(PackageFileNameTest, ServerNamesBecomePlainFileNames) {
   struct Case {
     const char* name;

@@ -1,6 +1,5 @@
 #include "update/client/update_check.h"
 
-#include <json/reader.h>
 #include <json/value.h>
 
 #include <cctype>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "base/debug_channel.h"
+#include "profiles/json_file.h"
 #include "update/client/http_client.h"
 
 namespace tr527 {
@@ -77,9 +77,7 @@ std::string UpdateRequestBody(const std::string& key, int32_t version, int32_t k
 
 bool ParseUpdateReply(std::string_view text, int32_t version, int32_t kind, UpdateInfo& info) {
   Json::Value root;
-  Json::Reader reader;
-  if (!reader.parse(text.data(), text.data() + text.size(), root, true) || !root.isObject())
-    return false;
+  if (!ParseJsonText(text, root) || !root.isObject()) return false;
   info.path = StringMember(root, "path");
   info.name = StringMember(root, "name");
   info.versionName = StringMember(root, "version_name");
