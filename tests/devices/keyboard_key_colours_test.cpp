@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <thread>
 
 #include "devices/family_devices.h"
@@ -57,7 +58,8 @@ class KeyboardKeyColours : public ::testing::Test {
 
   sim::testing::TempBus bus_;
   sim::Simulator sim_{bus_.folder()};
-  CQuilletKeyboardDevice kb_;
+  std::unique_ptr<CQuilletKeyboardDevice> owned_ = std::make_unique<CQuilletKeyboardDevice>();
+  CQuilletKeyboardDevice& kb_ = *owned_;
 };
 
 TEST_F(KeyboardKeyColours, ModeTwentyWritesTheDocumentsColoursByFramePosition) {
@@ -123,6 +125,21 @@ TEST_F(KeyboardKeyColours, FailedReadWritesNothingBack) {
       EXPECT_NE(e.bytes[3], 0x0B) << "a key colour write followed the failed read";
     }
   }
+}
+
+// The 200 ms pause after a failed write holds the I/O worker; going away ends it at once.
+TEST_F(KeyboardKeyColours, PauseAfterAFailedWriteEndsWithTheDevice) {
+  Mode(20, 0);
+  kb_.DrainIo();
+  sim::SimDevice& device = sim_.device(Family::kKeyboard);
+  device.AddFault({sim::FaultKind::kRejected, 1, 0x0B, 0});
+  kb_.WriteKeyColours();
+  for (int i = 0; i < 2000 && device.PendingFaults() > 0; ++i) std::this_thread::sleep_for(1ms);
+  ASSERT_EQ(device.PendingFaults(), 0u);
+  std::this_thread::sleep_for(10ms);
+  const auto start = std::chrono::steady_clock::now();
+  owned_.reset();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 100ms);
 }
 
 TEST_F(KeyboardKeyColours, KeyEventsFromAnotherThreadReachTheGlow) {
