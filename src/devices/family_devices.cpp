@@ -151,11 +151,6 @@ void CQuilletKeyboardDevice::StreamFrame() {
   if (NeedsStreamedFrames() && commandChannel_.IsOpen()) RequestFrameUpload();
 }
 
-void CQuilletKeyboardDevice::ReadDeviceState() {
-  CQuilletFamilyDevice::ReadDeviceState();
-  if (streamingEnabled_) commandChannel_.LightControlOn();  // result ignored
-}
-
 void CQuilletKeyboardDevice::RunOwnEffect(LightEffect effect, const LightSetting& setting) {
   if (effect == LightEffect::kKeyboardMode) RunKeyboardEffect(setting.SelectItem);
 }

@@ -2,9 +2,16 @@
 // The four device families. Each sets its kind and opens and closes its notification
 // link; their own settings, effects and pages extend these classes.
 
+#include <atomic>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 
+#include "devices/keyboard_options.h"
+#include "devices/keyboard_settings_block.h"
+#include "devices/keyboard_tables.h"
 #include "devices/quillet_usb_device.h"
 #include "devices/stoppable_wait.h"
 #include "lighting/keyboard_effect_state.h"
@@ -90,6 +97,45 @@ class CQuilletKeyboardDevice : public CQuilletFamilyDevice {
   void PollPower() override;
   int IsWirelessOnline() override { return WirelessDeviceAnswers(); }
 
+  // ---- Keyboard device: tables, settings block, options, notifications ---------------------
+  // Profile, the settings read at the start, pages, light thread (UI thread).
+  void CompleteStart() override;
+  // On the I/O worker (timer 1002): the settings block again; document and pages follow on
+  // the UI thread. After a 0x402 event the profile is reloaded first.
+  void OnDeviceSync() override;
+  int ReloadProfile() override;
+  void ResetToFactoryProfile() override;
+  void RefreshPages() override;
+  // Builds the block of the document's settings and writes it on the I/O worker. 0 when the
+  // channel is closed; a write that fails later reaches the settings-write listener.
+  int WriteSettingsBlock(int slot, int value) override;
+  // CMD_CONFIG_BEGIN, CMD_WRITE_SETTINGS (34 bytes at slot × 33), CMD_CONFIG_END; the first
+  // failing result, else 1 (I/O worker).
+  int SendSettingsBlock(const SettingsBlock& block, int slot);
+  // The active slot and its block from the device (I/O worker); nothing when a read fails
+  // or the slot is out of range.
+  std::optional<std::pair<uint8_t, SettingsBlock>> ReadSettingsFromDevice();
+  // The rest of ReadDeviceSettings on the UI thread: decode, light setting, keyboard
+  // settings, document saved. Returns 1.
+  int ApplyDeviceSettings(uint8_t slot, const SettingsBlock& raw);
+  // The tables read at the start: information block, key maps, frame positions.
+  void ApplyDeviceTables(const KeyboardTables& tables);
+  // An option control changed (UI thread): settings, profile saved, block written.
+  bool ChangeOption(const std::string& control, int value);
+  KeyboardSystemSettings GetKeyboardSettings() const { return keyboardSettings_; }
+  void SetKeyboardSettings(const KeyboardSystemSettings& settings);
+  void SetOptionsView(KeyboardOptionsView* view) { optionsView_ = view; }
+  // Called on the UI thread with the result of a settings write that failed.
+  void SetSettingsWriteListener(std::function<void(int)> listener) {
+    settingsWriteListener_ = std::move(listener);
+  }
+  const KeyboardLightRecord& LightRecord() const { return lightRecord_; }
+  const SettingsBlock& BlockCache() const { return blockCache_; }
+  const KeyMaps& Maps() const { return keyMaps_; }
+  // Set by a 0x402 event of either keyboard thread; one flag for the process.
+  static std::atomic<bool>& ProfileChangeFlag();
+  // ---- end of keyboard device --------------------------------------------------------------
+
   // ---- Keyboard effects and per-key colours -------------------------------------------------
   // The device key slot of each page key (255: none); BuildKeyMaps hands it over.
   void SetKeySlots(std::span<const uint8_t> slots);
@@ -127,6 +173,9 @@ class CQuilletKeyboardDevice : public CQuilletFamilyDevice {
   // The 512-byte frame by frame position, the first 3n bytes with CMD_LIGHT_FRAME.
   bool UploadFrame() override;
 
+  // ---- Keyboard device ------------------------------------------------------------------------
+  void OnLinkNotification(int slot, uint16_t code) override;
+
   // ---- Keyboard effects and per-key colours -------------------------------------------------
   // Reset and preparation of the new mode (LED lock held).
   void OnModeChanged() override;
@@ -142,6 +191,17 @@ class CQuilletKeyboardDevice : public CQuilletFamilyDevice {
   std::stop_source ioPauseStop_;
   StoppableWait ioPause_;
   // ---- end of keyboard effects --------------------------------------------------------------
+
+  // ---- Keyboard device (UI thread unless noted) -----------------------------------------------
+  KeyMaps keyMaps_{};
+  KeyboardLightRecord lightRecord_;
+  KeyboardLightRecord previousLightRecord_;
+  SettingsBlock blockCache_{};
+  KeyboardSystemSettings keyboardSettings_;
+  // The block read by the start on the I/O worker, decoded by CompleteStart.
+  std::optional<std::pair<uint8_t, SettingsBlock>> startSettings_;
+  KeyboardOptionsView* optionsView_ = nullptr;
+  std::function<void(int)> settingsWriteListener_;
 };
 
 class CQuilletMouseDevice : public CQuilletFamilyDevice {

@@ -468,7 +468,7 @@ void CQuilletUSBDevice::NotifyLoop(std::stop_token stop, int slot, link::HidDevi
     link->DecodeInputReport(report.data(), got);
     const uint16_t code = NotificationCode(*link);
     DebugOutput("接收到自动添加设备的同步信息要求  TEST");
-    OnNotification(code);
+    OnLinkNotification(slot, code);
   }
   DebugOutput(NotifyThreadExitText());
 }

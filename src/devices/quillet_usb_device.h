@@ -276,6 +276,9 @@ class CQuilletUSBDevice {
   }
   // The family's answer to a notification code (0x401 arms timer 1002).
   virtual void OnNotification(uint16_t code);
+  // A notification of the reader `slot` (0 wired, 1 wireless); families that tell the two
+  // apart override it.
+  virtual void OnLinkNotification(int /*slot*/, uint16_t code) { OnNotification(code); }
   virtual int SyncDelayMs() const;  // delay of OnDeviceSync after 0x401
   virtual const char* LightThreadExitText() const { return "MS灯光线程设定退出"; }
   virtual const char* NotifyThreadExitText() const { return "MS 设备同步线程设定退出"; }
