@@ -70,7 +70,7 @@ KeyboardTables ReadDeviceTables(link::CommandChannel& channel) {
   channel.ConfigEnd();
   if (t.infoRead && keysRead && ledsRead && n <= kMaxKeyboardSlots) {
     t.tablesRead = true;
-    t.slots = n;
+    t.slotCount = n;
     t.keyTable = std::move(keys);
     t.ledPositions = std::move(leds);
   }
@@ -83,7 +83,7 @@ KeyMaps BuildKeyMaps(const KeyboardTables& tables) {
   maps.framePositions.fill(kNoKeySlot);
   // Only as many slots as both tables really hold.
   const size_t slots =
-      std::min({static_cast<size_t>(std::max(tables.slots, 0)), tables.keyTable.size() / 3,
+      std::min({static_cast<size_t>(std::max(tables.slotCount, 0)), tables.keyTable.size() / 3,
                 tables.ledPositions.size(), static_cast<size_t>(kMaxKeyboardSlots)});
   for (size_t j = 0; j < kKeyboardPageKeys; ++j) {
     const KeyTriple& want = kFactoryKeys[j];

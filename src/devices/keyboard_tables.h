@@ -31,7 +31,7 @@ struct KeyboardTables {
   bool infoRead = false;
   std::array<uint8_t, link::kDeviceInfoSize> info{};
   bool tablesRead = false;
-  int slots = 0;
+  int slotCount = 0;
   std::vector<uint8_t> keyTable;      // 3 bytes per slot
   std::vector<uint8_t> ledPositions;  // 1 byte per slot
 };
