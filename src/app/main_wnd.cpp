@@ -13,6 +13,7 @@
 
 #include "app/create_control.h"
 #include "app/device_bar.h"
+#include "app/keyboard_page.h"
 #include "app/monitor_fit.h"
 #include "app/msg_wnd.h"
 #include "app/registered_messages.h"
@@ -63,6 +64,7 @@ void CMainWnd::StartDevices() {
   devicesHub_ = std::make_unique<DeviceHubImpl>(*manager_);
   hub_ = devicesHub_.get();
   manager_->CreateDevices();
+  CreateKeyboardPage();
 
   DeviceScanner::Callbacks callbacks;
   // The scan waits until the UI thread has handled each slot, unless shutdown begins.
@@ -118,6 +120,7 @@ void CMainWnd::Shutdown() {
   if (bar_) bar_->Shutdown();
   if (devicesHub_ && hub_ == devicesHub_.get()) hub_ = nullptr;
   devicesHub_.reset();
+  keyboardPage_.reset();
   // Bounded: the links' waits are cancelled before any worker is joined.
   manager_.reset();
   scanner_.reset();
@@ -505,6 +508,28 @@ void CMainWnd::OnResume() {
   }
 }
 
+void CMainWnd::CreateKeyboardPage() {
+  auto* pages = FindControl<QStackedWidget>("function_pages");
+  if (!pages) return;
+  for (size_t i = 0; i < kDefinitionCount; ++i) {
+    auto* keyboard = dynamic_cast<CQuilletKeyboardDevice*>(manager_->Device(i));
+    if (!keyboard) continue;
+    keyboardPage_ = std::make_unique<KeyboardPage>(Loader(), pages, *keyboard);
+    if (keyboardPage_->Page()) pages->addWidget(keyboardPage_->Page());
+    return;
+  }
+}
+
+void CMainWnd::ShowDevicePage() {
+  auto* pages = FindControl<QStackedWidget>("function_pages");
+  QWidget* empty = FindControl("function_page_empty");
+  if (!pages || !empty || !manager_) return;
+  CQuilletFamilyDevice* d = manager_->Device(static_cast<size_t>(manager_->CurrentEntry()));
+  const bool keyboard =
+      d && d->GetKind() == kKindKeyboard && keyboardPage_ && keyboardPage_->Page();
+  pages->setCurrentWidget(keyboard ? keyboardPage_->Page() : empty);
+}
+
 void CMainWnd::UpdateNoDeviceHint() {
   auto* stack = FindControl<QStackedWidget>("main_stack");
   QWidget* hint = FindControl("No_device_Link");
@@ -512,6 +537,7 @@ void CMainWnd::UpdateNoDeviceHint() {
   if (!stack || !hint || !content) return;
   const bool any = hub_ && hub_->AnyDeviceVisible();
   stack->setCurrentWidget(any ? content : hint);
+  ShowDevicePage();
   // Until its pages are built, the page area names the selected device and its link.
   if (manager_) {
     auto* summary = FindControl("function_page_hint");

@@ -27,6 +27,7 @@ namespace tr527 {
 class CSetWnd;
 class ConnectionManager;
 class DeviceBar;
+class KeyboardPage;
 class DeviceHubImpl;
 class DeviceScanner;
 class SyncLightingThread;
@@ -82,6 +83,9 @@ class CMainWnd : public ui::SkinWindow, public ui::ReceiverImpl {
   bool Accepting() const { return accepting_; }
 
   void UpdateNoDeviceHint();
+  // The keyboard's page among the function pages, shown while the keyboard is selected.
+  void CreateKeyboardPage();
+  void ShowDevicePage();
   bool TrayAvailable() const;
   void CloseChildWindows();
   ConnectionManager* Devices() const { return manager_.get(); }
@@ -149,6 +153,7 @@ class CMainWnd : public ui::SkinWindow, public ui::ReceiverImpl {
   bool withDevices_ = false;
   std::unique_ptr<DeviceBar> bar_;
   std::unique_ptr<ConnectionManager> manager_;
+  std::unique_ptr<KeyboardPage> keyboardPage_;  // goes before the devices
   std::unique_ptr<DeviceHubImpl> devicesHub_;
   std::unique_ptr<DeviceScanner> scanner_;
   std::unique_ptr<SyncLightingThread> sync_;

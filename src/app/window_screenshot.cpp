@@ -74,6 +74,10 @@ void WindowScreenshot::Poll() {
     auto* power = powers ? qobject_cast<ui::CMpDevicePowerUI*>(powers->currentWidget()) : nullptr;
     if (power && power->BlocksShown() == 0) return;
   }
+  // A device with a picture on its page shows live colours once its light has run a while.
+  const CQuilletFamilyDevice* shown = devices->Device(static_cast<size_t>(entry));
+  if (shown->GetKeyPanel() >= 0 && (!shown->LightThreadRunning() || shown->EffectSteps() < 100))
+    return;
   if (!SelectTab()) {
     Finish(1, QStringLiteral("function tab %1 is not offered for this device").arg(tab_));
     return;

@@ -6,11 +6,13 @@
 #include "ui/controls/audio_record_ui.h"
 #include "ui/controls/chart_view_ui.h"
 #include "ui/controls/circle_progress_ui.h"
+#include "ui/controls/device_key_button_ui.h"
 #include "ui/controls/device_option_ui.h"
 #include "ui/controls/device_power_ui.h"
 #include "ui/controls/hand_img_button_ui.h"
 #include "ui/controls/hand_img_select_button_ui.h"
 #include "ui/controls/redio_macro_button_ui.h"
+#include "ui/controls/select_panel_ui.h"
 #include "ui/controls/wnd_ui.h"
 
 #include <QProgressBar>
@@ -18,18 +20,6 @@
 #include <QWidget>
 
 namespace tr527::ui {
-
-class CSelectPanelUI : public QWidget {
-  Q_OBJECT
- public:
-  explicit CSelectPanelUI(QWidget* parent = nullptr) : QWidget(parent) {}
-};
-
-class CDeviceKeyButtonUI : public QPushButton {
-  Q_OBJECT
- public:
-  explicit CDeviceKeyButtonUI(QWidget* parent = nullptr) : QPushButton(parent) {}
-};
 
 class CCloudShareListItemUI : public QWidget {
   Q_OBJECT

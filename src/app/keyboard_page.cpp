@@ -1,0 +1,114 @@
+#include "app/keyboard_page.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSlider>
+#include <QTextEdit>
+
+#include "devices/family_devices.h"
+#include "ui/controls/device_key_button_ui.h"
+#include "ui/controls/select_panel_ui.h"
+#include "ui/keyboard_picture.h"
+#include "ui/skin_loader.h"
+#include "ui/text_catalogue.h"
+
+namespace tr527 {
+
+namespace {
+constexpr const char* kPictureName = "keyboard_device_key_light";
+}
+
+KeyboardPage::KeyboardPage(ui::SkinLoader& loader, QWidget* parent, CQuilletKeyboardDevice& device)
+    : device_(device) {
+  page_ = loader.LoadLayout(QStringLiteral("XML/DeviceXml/keyboarddevice.ui"), parent);
+  if (!page_) return;
+  panel_ = page_->findChild<ui::CSelectPanelUI*>(QString::fromLatin1(kPictureName));
+  if (panel_) {
+    ui::BuildKeyboardPicture(panel_);
+    for (auto* key :
+         panel_->findChildren<ui::CDeviceKeyButtonUI*>(QString(), Qt::FindDirectChildrenOnly))
+      keys_.emplace_back(key);
+  }
+  device_.SetPageView(this);
+  device_.SetOptionsView(this);
+  device_.BindPage();
+}
+
+KeyboardPage::~KeyboardPage() {
+  device_.SetOptionsView(nullptr);
+  device_.SetPageView(nullptr);
+}
+
+std::vector<PageControl> KeyboardPage::ContainerChildren() const {
+  if (!panel_) return {};
+  return {{"SelectPanel", kPictureName, ""}};
+}
+
+std::vector<PageControl> KeyboardPage::PanelChildren(int panel) const {
+  std::vector<PageControl> out;
+  if (panel != 0) return out;
+  for (const auto& key : keys_) {
+    if (!key) {
+      out.push_back({});
+      continue;
+    }
+    out.push_back({"DeviceKeyButton", key->objectName().toStdString(),
+                   key->property("userdata").toString().toStdString()});
+  }
+  return out;
+}
+
+ui::CDeviceKeyButtonUI* KeyboardPage::Key(int child) const {
+  if (child < 0 || static_cast<size_t>(child) >= keys_.size()) return nullptr;
+  return keys_[static_cast<size_t>(child)];
+}
+
+void KeyboardPage::SetLightColour(int child, uint32_t tint, uint8_t brightness, bool tintOn) {
+  if (auto* key = Key(child)) key->SetLightColour(tint, brightness, tintOn);
+}
+
+bool KeyboardPage::IsPanelChildVisible(int child) const {
+  auto* key = Key(child);
+  return key && panel_ && key->isVisibleTo(panel_);
+}
+
+bool KeyboardPage::SelectFunctionTabs(int /*outer*/, int /*inner*/) { return false; }
+
+void KeyboardPage::RepaintKeyPanel() {
+  if (panel_) panel_->update();
+}
+
+template <typename T>
+T* KeyboardPage::Find(const std::string& name) const {
+  return page_ ? page_->findChild<T*>(QString::fromStdString(name)) : nullptr;
+}
+
+void KeyboardPage::SetOptionSelected(const std::string& name, bool selected) {
+  if (auto* b = Find<QAbstractButton>(name)) b->setChecked(selected);
+}
+
+void KeyboardPage::SetSliderValue(const std::string& name, int value) {
+  if (auto* s = Find<QSlider>(name)) s->setValue(value);
+}
+
+void KeyboardPage::SetLabelText(const std::string& name, const std::string& text) {
+  if (auto* l = Find<QLabel>(name)) l->setText(QString::fromStdString(text));
+}
+
+void KeyboardPage::ResetEdit(const std::string& name, const std::string& prompt) {
+  const QString p = QString::fromStdString(prompt);
+  if (auto* e = Find<QTextEdit>(name)) {
+    e->clear();
+    e->setPlaceholderText(p);
+  } else if (auto* l = Find<QLineEdit>(name)) {
+    l->clear();
+    l->setPlaceholderText(p);
+  }
+}
+
+std::string KeyboardPage::LocalisedText(const std::string& id) {
+  return ui::TextCatalogue::Instance().Text(QString::fromStdString(id)).toStdString();
+}
+
+}  // namespace tr527
