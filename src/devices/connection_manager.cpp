@@ -1,4 +1,6 @@
 #include "devices/connection_manager.h"
+#include "devices/mouse_device.h"
+#include "devices/mousepad_device.h"
 
 #include <cerrno>
 #include <cstring>

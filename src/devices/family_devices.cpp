@@ -10,7 +10,6 @@
 #include "lighting/keyboard_key_colours.h"
 #include "profiles/hs6533_profiledata.h"
 #include "profiles/keyboard_profiledata.h"
-#include "profiles/mouse_profiledata.h"
 #include "profiles/profile_paths.h"
 
 namespace tr527 {
@@ -94,6 +93,7 @@ void CQuilletFamilyDevice::ShowLightSetting(const LightSetting& setting) {
     std::lock_guard lock(ledLock_);
     OnModeChanged();
   }
+  OnLightSettingShown(setting);
 }
 
 void CQuilletFamilyDevice::ResetToFactoryProfile() {
@@ -369,28 +369,6 @@ void CQuilletKeyboardDevice::PaintKeyColour(int led) {
 
 // ---- end of keyboard effects ----------------------------------------------------------------
 
-CQuilletMouseDevice::CQuilletMouseDevice()
-    : CQuilletFamilyDevice(std::make_unique<CMouseProfiledata>()) {
-  kind_ = kKindMouse;
-}
-
-void CQuilletMouseDevice::RunOwnEffect(LightEffect effect, const LightSetting& /*setting*/) {
-  switch (effect) {
-    case LightEffect::kOwnFirst:
-      return MouseWave();
-    case LightEffect::kOwnSecond:
-      return MouseGroupRun();
-    case LightEffect::kOwnThird:
-      return MouseReactive();
-    default:
-      return;
-  }
-}
-
-CQuilletMousePadDevice::CQuilletMousePadDevice()
-    : CQuilletRingDevice(std::make_unique<CBasicProfiledata>(), kMousepadRing) {
-  kind_ = kKindMousePad;
-}
 CQuilletHS6533Device::CQuilletHS6533Device()
     : CQuilletRingDevice(std::make_unique<CHs6533Profiledata>(), kHeadsetRing) {
   kind_ = kKindHeadset;

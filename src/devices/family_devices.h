@@ -57,6 +57,8 @@ class CQuilletFamilyDevice : public CQuilletUSBDevice {
  protected:
   explicit CQuilletFamilyDevice(std::unique_ptr<CBasicProfiledata> document);
   virtual void OnModeChanged() { ClearEffectState(); }
+  // After the device state took a light setting (the user's or a game's).
+  virtual void OnLightSettingShown(const LightSetting& /*setting*/) {}
   // Reads the power block (I/O worker) and shows it on the UI thread.
   void PollPowerBlock(bool askWireless);
   // 1 when the channel is open, wireless, and the device answers CMD_QUERY_WIRELESS.
@@ -204,30 +206,7 @@ class CQuilletKeyboardDevice : public CQuilletFamilyDevice {
   std::function<void(int)> settingsWriteListener_;
 };
 
-class CQuilletMouseDevice : public CQuilletFamilyDevice {
- public:
-  CQuilletMouseDevice();
-  ~CQuilletMouseDevice() override { StopWorkers(); }
-  void PollPower() override;
-  int IsWirelessOnline() override { return WirelessDeviceAnswers(); }
-
- protected:
-  LightFamily DispatchFamily() const override { return LightFamily::kMouse; }
-  void RunOwnEffect(LightEffect effect, const LightSetting& setting) override;
-  // The mouse's own effects; still to come, their dispatch and timing are complete.
-  virtual void MouseWave() {}
-  virtual void MouseGroupRun() {}
-  virtual void MouseReactive() {}
-};
-
-class CQuilletMousePadDevice : public CQuilletRingDevice {
- public:
-  CQuilletMousePadDevice();
-  ~CQuilletMousePadDevice() override { StopWorkers(); }
-
- protected:
-  const char* NotifyThreadExitText() const override { return "MS设备同步线程设定退出"; }
-};
+// The mouse and the mousepad: mouse_device.h, mousepad_device.h.
 
 class CQuilletHS6533Device : public CQuilletRingDevice {
  public:

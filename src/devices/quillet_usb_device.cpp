@@ -279,20 +279,20 @@ void CQuilletUSBDevice::LoadLibraries() {
 // --- Effects ---------------------------------------------------------------------------------
 
 void CQuilletUSBDevice::EffectBreathing() {
-  tr527::EffectBreathing(GetLightSetting(), effects_, LedSpan());
+  tr527::EffectBreathing(EffectSetting(), effects_, LedSpan());
 }
 void CQuilletUSBDevice::EffectBreathingFourColours() {
-  tr527::EffectBreathingFourColours(GetLightSetting(), effects_, LedSpan());
+  tr527::EffectBreathingFourColours(EffectSetting(), effects_, LedSpan());
 }
-void CQuilletUSBDevice::EffectStatic() { tr527::EffectStatic(GetLightSetting(), LedSpan()); }
+void CQuilletUSBDevice::EffectStatic() { tr527::EffectStatic(EffectSetting(), LedSpan()); }
 void CQuilletUSBDevice::EffectSpectrum() {
-  tr527::EffectSpectrum(GetLightSetting(), effects_, LedSpan());
+  tr527::EffectSpectrum(EffectSetting(), effects_, LedSpan());
 }
 void CQuilletUSBDevice::EffectFlash() {
-  tr527::EffectFlash(GetLightSetting(), effects_, LedSpan(), Now());
+  tr527::EffectFlash(EffectSetting(), effects_, LedSpan(), Now());
 }
 void CQuilletUSBDevice::EffectFlashFourColours() {
-  tr527::EffectFlashFourColours(GetLightSetting(), effects_, LedSpan(), Now());
+  tr527::EffectFlashFourColours(EffectSetting(), effects_, LedSpan(), Now());
 }
 void CQuilletUSBDevice::EffectOff() { tr527::EffectOff(LedSpan()); }
 void CQuilletUSBDevice::DecayLedLevel(int led, int style) {
@@ -325,7 +325,7 @@ std::vector<LedEffectStep> CQuilletUSBDevice::CustomEffectSteps() {
 }
 
 int CQuilletUSBDevice::DispatchEffect(uint32_t nowMs) {
-  const LightSetting setting = GetLightSetting();
+  const LightSetting setting = EffectSetting();
   const LightFamily family = DispatchFamily();
   const LightEffect effect = DispatchFor(family, setting.SelectItem).effect;
   // The counter is the family's, not the mode's: a mode change does not reset it.

@@ -174,6 +174,9 @@ class CQuilletUSBDevice {
   virtual void FeedBandLevels(const int* /*values*/, int /*count*/) {}
 
   LightSetting GetLightSetting() const;
+  // The setting the light thread's effects run with (the mousepad runs the mode and speed
+  // its device reported).
+  virtual LightSetting EffectSetting() const { return GetLightSetting(); }
   // True while the device lights its LEDs from the host's frames, whether or not anybody
   // looks at the preview (the keyboard in its host-drawn modes, the headset while it
   // streams).

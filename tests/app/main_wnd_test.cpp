@@ -15,6 +15,7 @@
 #include "app/notify_routes.h"
 #include "base/debug_channel.h"
 #include "devices/family_devices.h"
+#include "devices/mouse_device.h"
 #include "support/modal_guard.h"
 #include "ui/control_factory.h"
 #include "ui/skin_resources.h"

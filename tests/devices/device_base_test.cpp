@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "devices/mousepad_device.h"
 #include "devices/quillet_usb_device.h"
 #include "devices/split_name_index.h"
 #include "link/virtual_bus.h"

@@ -11,6 +11,7 @@
 
 #include "devices/family_devices.h"
 #include "devices/game_light.h"
+#include "devices/mouse_device.h"
 #include "profiles/profile_paths.h"
 
 namespace tr527 {

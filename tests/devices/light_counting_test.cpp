@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "devices/family_devices.h"
+#include "devices/mouse_device.h"
+#include "devices/mousepad_device.h"
 
 namespace tr527 {
 namespace {

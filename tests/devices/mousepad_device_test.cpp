@@ -1,0 +1,142 @@
+// The mousepad over the virtual bus: its start, the record it writes (mode as the device's
+// code, speed inverted) and reads back, the preview running the pad's mode, and the sync
+// event.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "devices/mousepad_device.h"
+#include "mouse_test_support.h"
+
+namespace tr527 {
+namespace {
+
+using sim::Family;
+using sim::LinkKind;
+using tr527::testing::Request;
+
+class TestPad : public CQuilletMousePadDevice {
+ public:
+  void LoadLibraries() override {}
+  void SetDefaultLightValues(std::vector<int32_t> v) { libraries_.defaultLightValues = v; }
+  void Notify(uint16_t code) { OnLinkNotification(0, code); }
+};
+
+class RecordingEntry : public DeviceBarEntry {
+ public:
+  std::vector<std::pair<int, int>> armed;
+  void ArmTimer(int id, int ms) override { armed.emplace_back(id, ms); }
+  void KillTimer(int) override {}
+  bool IsSelected() const override { return true; }
+};
+
+class PadOnBus : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(bus_.folder().empty());
+    pad_.SetLedCount(15);
+    pad_.SetModelName("pad");
+    pad_.SetDefaultLightValues({0, 1, 2, 3, 10});
+    ASSERT_TRUE(device_.Plug(LinkKind::kCable));
+    ASSERT_TRUE(tr527::testing::OpenCommandChannel(pad_, device_, LinkKind::kCable));
+    device_.ClearTrace();
+  }
+  static LightSetting Setting(uint8_t mode, uint8_t speed) {
+    LightSetting s;
+    s.SelectItem = mode;
+    s.Speed = speed;
+    s.Light = 5;
+    s.Red = 0x12;
+    s.Green = 0x34;
+    s.Blue = 0x56;
+    return s;
+  }
+
+  sim::testing::TempBus bus_;
+  sim::Simulator sim_{bus_.folder()};
+  sim::SimDevice& device_ = sim_.device(Family::kMousepad);
+  TestPad pad_;
+};
+
+TEST_F(PadOnBus, StartReadsTheInformationBlockBetweenBeginAndEnd) {
+  pad_.ReadDeviceState();
+  // The pad's channel moves 24 bytes a frame.
+  const std::vector<Request> expected = {{0x01, 0, 0}, {0x03, 24, 0}, {0x03, 10, 24}, {0x02, 0, 0}};
+  EXPECT_EQ(tr527::testing::Requests(device_), expected);
+  EXPECT_EQ(pad_.DeviceInfo()[5], 15);
+}
+
+TEST_F(PadOnBus, WritesTheRecordAtSlotTimes64WithTheModesCode) {
+  pad_.SetLightSetting(Setting(4, 1));
+  ASSERT_EQ(pad_.WriteSettingsBlock(2, 0), 1);
+  pad_.DrainIo();
+  EXPECT_EQ(pad_.LastWriteResult(), 1);
+  const auto [address, bytes] = tr527::testing::SettingsWrite(device_);
+  EXPECT_EQ(address, 128);
+  ASSERT_EQ(bytes.size(), kPadRecordSize);
+  EXPECT_EQ(bytes[1], 10);
+  EXPECT_EQ(bytes[3], 3);
+  EXPECT_EQ((std::vector<uint8_t>(bytes.begin() + 6, bytes.begin() + 9)),
+            (std::vector<uint8_t>{0x12, 0x34, 0x56}));
+  EXPECT_EQ(pad_.Record()[1], 4);  // the record keeps its position and speed
+  EXPECT_EQ(pad_.Record()[3], 1);
+  const std::vector<Request> order = {{0x01, 0, 0}, {0x06, 21, 128}, {0x02, 0, 0}};
+  EXPECT_EQ(tr527::testing::Requests(device_), order);
+
+  device_.AddFault({sim::FaultKind::kRejected, 1, 0x06, 0});
+  pad_.WriteSettingsBlock(0, 0);
+  pad_.DrainIo();
+  EXPECT_EQ(pad_.LastWriteResult(), 0);
+}
+
+TEST_F(PadOnBus, ASyncReadsTheRecordAndThePreviewRunsItsModeAndSpeed) {
+  pad_.SetLightSetting(Setting(0, 3));
+  // Slot 1's read block starts at 33: mode code 2 (third value), speed byte 4, bytes 9-20.
+  std::vector<uint8_t> block(34, 0);
+  block[1] = 2;
+  block[3] = 4;
+  block[6] = 0xAB;
+  for (size_t i = 9; i < 21; ++i) block[i] = static_cast<uint8_t>(i);
+  ASSERT_TRUE(device_.Poke(sim::Memory::kSettings, 33, block));
+  ASSERT_TRUE(device_.Poke(sim::Memory::kSettings, 0, {1}));
+  pad_.OnDeviceSync();
+  const PadRecord r = pad_.Record();
+  EXPECT_EQ(r[0], 1);
+  EXPECT_EQ(r[1], 2);
+  EXPECT_EQ(r[3], 0);
+  EXPECT_EQ(r[6], 0xAB);
+  EXPECT_EQ(r[20], 20);
+  EXPECT_EQ(pad_.EffectSetting().SelectItem, 2);
+  EXPECT_EQ(pad_.EffectSetting().Speed, 0);
+  EXPECT_EQ(pad_.EffectSetting().Red, 0x12);        // the profile's colours
+  EXPECT_EQ(pad_.GetLightSetting().SelectItem, 0);  // the user's setting is not changed
+
+  // A failed read changes nothing.
+  device_.AddFault({sim::FaultKind::kRejected, 1, 0x05, 0});
+  ASSERT_TRUE(device_.Poke(sim::Memory::kSettings, 0, {0}));
+  pad_.OnDeviceSync();
+  EXPECT_EQ(pad_.Record(), r);
+}
+
+TEST_F(PadOnBus, ANewModeStartsTheRingAtItsFirstPosition) {
+  pad_.SetLightSetting(Setting(7, 4));
+  uint32_t now = 0;
+  for (int i = 0; i < 40; ++i) pad_.RunLightPass(now += 8);
+  ASSERT_TRUE(std::any_of(pad_.Effects().levels.begin(), pad_.Effects().levels.end(),
+                          [](uint8_t v) { return v != 0; }));
+  pad_.SetLightSetting(Setting(6, 4));
+  const EffectState& e = pad_.Effects();
+  EXPECT_EQ(e.ring[0], 1);
+  EXPECT_EQ(std::count(e.ring.begin(), e.ring.end(), 0), static_cast<long>(kRingSize - 1));
+  EXPECT_TRUE(std::all_of(e.levels.begin(), e.levels.end(), [](uint8_t v) { return v == 0; }));
+}
+
+TEST_F(PadOnBus, OnlyTheSyncEventArmsTheSyncTimerAfterHalfASecond) {
+  RecordingEntry entry;
+  pad_.SetDeviceBarEntry(&entry);
+  for (uint16_t code : {0x401, 0x404, 0x1123}) pad_.Notify(code);
+  EXPECT_EQ(entry.armed, (std::vector<std::pair<int, int>>{{1002, 500}}));
+}
+
+}  // namespace
+}  // namespace tr527
