@@ -53,6 +53,8 @@ class CQuilletMouseDevice : public CQuilletFamilyDevice {
  public:
   CQuilletMouseDevice();
   ~CQuilletMouseDevice() override { StopWorkers(); }
+  void PollPower() override;
+  int IsWirelessOnline() override { return WirelessDeviceAnswers(); }
 
   void SetMousePageView(MousePageView* view) { mouseView_ = view; }
   CMouseProfiledata& MouseDocument() { return static_cast<CMouseProfiledata&>(*document_); }

@@ -1,6 +1,7 @@
 #include "devices/power_poll.h"
 
 #include "devices/family_devices.h"
+#include "devices/mouse_device.h"
 
 namespace tr527 {
 

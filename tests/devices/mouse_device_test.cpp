@@ -18,6 +18,7 @@ namespace {
 using sim::Family;
 using sim::LinkKind;
 using tr527::testing::FakeMousePage;
+using tr527::testing::RecordingEntry;
 using tr527::testing::Request;
 
 class TestMouse : public CQuilletMouseDevice {
@@ -26,14 +27,6 @@ class TestMouse : public CQuilletMouseDevice {
   void LoadLibraries() override {}
   void SetDefaultLightValues(std::vector<int32_t> v) { libraries_.defaultLightValues = v; }
   void Notify(int slot, uint16_t code) { OnLinkNotification(slot, code); }
-};
-
-class RecordingEntry : public DeviceBarEntry {
- public:
-  std::vector<std::pair<int, int>> armed;
-  void ArmTimer(int id, int ms) override { armed.emplace_back(id, ms); }
-  void KillTimer(int) override {}
-  bool IsSelected() const override { return true; }
 };
 
 // A scale like the simulated mouse's: byte 9-15 of an information block.

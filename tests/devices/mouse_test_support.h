@@ -73,6 +73,16 @@ class FakeMousePage : public MousePageView {
   }
 };
 
+// Keeps the timers armed.
+class RecordingEntry : public DeviceBarEntry {
+ public:
+  std::vector<std::pair<int, int>> armed;
+  void ArmTimer(int id, int ms) override { armed.emplace_back(id, ms); }
+  void KillTimer(int) override {}
+  bool IsSelected() const override { return true; }
+  bool IsVisible() const override { return true; }
+};
+
 // Opens the device's command channel on the simulated link, as the connection manager does.
 inline bool OpenCommandChannel(CQuilletUSBDevice& d, sim::SimDevice& device, sim::LinkKind link) {
   auto& ch = d.CommandChannel();

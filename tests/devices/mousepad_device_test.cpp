@@ -13,6 +13,7 @@ namespace {
 
 using sim::Family;
 using sim::LinkKind;
+using tr527::testing::RecordingEntry;
 using tr527::testing::Request;
 
 class TestPad : public CQuilletMousePadDevice {
@@ -20,14 +21,6 @@ class TestPad : public CQuilletMousePadDevice {
   void LoadLibraries() override {}
   void SetDefaultLightValues(std::vector<int32_t> v) { libraries_.defaultLightValues = v; }
   void Notify(uint16_t code) { OnLinkNotification(0, code); }
-};
-
-class RecordingEntry : public DeviceBarEntry {
- public:
-  std::vector<std::pair<int, int>> armed;
-  void ArmTimer(int id, int ms) override { armed.emplace_back(id, ms); }
-  void KillTimer(int) override {}
-  bool IsSelected() const override { return true; }
 };
 
 class PadOnBus : public ::testing::Test {

@@ -7,6 +7,8 @@
 
 #include "devices/device_timer_protocol.h"
 #include "devices/family_devices.h"
+#include "devices/mouse_device.h"
+#include "devices/mousepad_device.h"
 #include "sim/sim_test_support.h"
 
 namespace tr527 {
