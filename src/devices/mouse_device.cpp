@@ -20,8 +20,8 @@ constexpr int kReportOptions = 5;
 
 std::map<uint8_t, uint8_t> BuildMouseKeyMap(int slots, std::span<const uint8_t> keyTable) {
   std::map<uint8_t, uint8_t> map;
-  const int n = std::clamp(slots, 0, std::min<int>(kNoKeySlot, int(keyTable.size() / 3)));
-  for (int j = 0; j < n; ++j) map[static_cast<uint8_t>(j)] = kNoKeySlot;
+  const int n = std::clamp(slots, 0, std::min<int>(kMouseNoKeySlot, int(keyTable.size() / 3)));
+  for (int j = 0; j < n; ++j) map[static_cast<uint8_t>(j)] = kMouseNoKeySlot;
   for (int j = 0; j < kMouseKeys; ++j) {
     const auto& triple = kMouseFactoryKeys[static_cast<size_t>(j)];
     for (int k = 0; k < n; ++k) {

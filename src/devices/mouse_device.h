@@ -22,7 +22,7 @@
 
 namespace tr527 {
 
-inline constexpr uint8_t kNoKeySlot = 170;
+inline constexpr uint8_t kMouseNoKeySlot = 170;
 inline constexpr int kMouseKeys = 11;
 // Function triple (type, code, param) of each of the mouse's keys as it leaves the factory.
 inline constexpr std::array<std::array<uint8_t, 3>, kMouseKeys> kMouseFactoryKeys = {{
@@ -39,7 +39,7 @@ inline constexpr std::array<std::array<uint8_t, 3>, kMouseKeys> kMouseFactoryKey
     {0x14, 0x78, 0x02},
 }};
 
-// Key number → device key slot for a key table of `slots` slots (kNoKeySlot: none). A
+// Key number → device key slot for a key table of `slots` slots (kMouseNoKeySlot: none). A
 // triple found in two slots maps to the lower one.
 std::map<uint8_t, uint8_t> BuildMouseKeyMap(int slots, std::span<const uint8_t> keyTable);
 

@@ -94,9 +94,9 @@ TEST(MouseKeyMap, FactoryTriplesFindTheirSlotsTheLowerOfTwoAndUnknownKeysNone) {
   const auto map = BuildMouseKeyMap(4, table);
   EXPECT_EQ(map.at(0), 1);
   EXPECT_EQ(map.at(2), 0);
-  EXPECT_EQ(map.at(1), kNoKeySlot);  // key 1 is nowhere
-  EXPECT_EQ(map.at(3), kNoKeySlot);  // slot-sized entry without a key of its own
-  EXPECT_EQ(map.count(4), 0u);       // beyond the slots and not found: no entry
+  EXPECT_EQ(map.at(1), kMouseNoKeySlot);  // key 1 is nowhere
+  EXPECT_EQ(map.at(3), kMouseNoKeySlot);  // slot-sized entry without a key of its own
+  EXPECT_EQ(map.count(4), 0u);            // beyond the slots and not found: no entry
   // A slot count past the table's bytes is cut to them.
   EXPECT_EQ(BuildMouseKeyMap(200, table).size(), 4u);
 }
@@ -167,7 +167,7 @@ TEST_F(MouseOnBus, StartUpOnTheCableReadsTablesThenTheActiveBlock) {
   // The simulated mouse stores its buttons shuffled: every key found, none twice.
   std::set<uint8_t> slots;
   for (int j = 0; j < kMouseKeys; ++j) {
-    ASSERT_NE(mouse_.KeyMap().at(static_cast<uint8_t>(j)), kNoKeySlot) << j;
+    ASSERT_NE(mouse_.KeyMap().at(static_cast<uint8_t>(j)), kMouseNoKeySlot) << j;
     slots.insert(mouse_.KeyMap().at(static_cast<uint8_t>(j)));
   }
   EXPECT_EQ(slots.size(), size_t{kMouseKeys});
