@@ -15,6 +15,7 @@
 #include "app/device_bar.h"
 #include "app/keyboard_page.h"
 #include "app/monitor_fit.h"
+#include "app/mouse_page.h"
 #include "app/msg_wnd.h"
 #include "app/registered_messages.h"
 #include "app/skin_image_store.h"
@@ -24,6 +25,7 @@
 #include "devices/connection_manager.h"
 #include "devices/device_hub_impl.h"
 #include "devices/device_scanner.h"
+#include "devices/mouse_device.h"
 #include "devices/sync_lighting_thread.h"
 #include "ui/font_set.h"
 #include "ui/skin_background.h"
@@ -65,6 +67,7 @@ void CMainWnd::StartDevices() {
   hub_ = devicesHub_.get();
   manager_->CreateDevices();
   CreateKeyboardPage();
+  CreateMousePage();
 
   DeviceScanner::Callbacks callbacks;
   // The scan waits until the UI thread has handled each slot, unless shutdown begins.
@@ -121,6 +124,7 @@ void CMainWnd::Shutdown() {
   if (devicesHub_ && hub_ == devicesHub_.get()) hub_ = nullptr;
   devicesHub_.reset();
   keyboardPage_.reset();
+  mousePage_.reset();
   // Bounded: the links' waits are cancelled before any worker is joined.
   manager_.reset();
   scanner_.reset();
@@ -520,6 +524,18 @@ void CMainWnd::CreateKeyboardPage() {
   }
 }
 
+void CMainWnd::CreateMousePage() {
+  auto* pages = FindControl<QStackedWidget>("function_pages");
+  if (!pages) return;
+  for (size_t i = 0; i < kDefinitionCount; ++i) {
+    auto* mouse = dynamic_cast<CQuilletMouseDevice*>(manager_->Device(i));
+    if (!mouse) continue;
+    mousePage_ = std::make_unique<MousePage>(Loader(), pages, *mouse);
+    if (mousePage_->Page()) pages->addWidget(mousePage_->Page());
+    return;
+  }
+}
+
 void CMainWnd::ShowDevicePage() {
   auto* pages = FindControl<QStackedWidget>("function_pages");
   QWidget* empty = FindControl("function_page_empty");
@@ -527,7 +543,8 @@ void CMainWnd::ShowDevicePage() {
   CQuilletFamilyDevice* d = manager_->Device(static_cast<size_t>(manager_->CurrentEntry()));
   const bool keyboard =
       d && d->GetKind() == kKindKeyboard && keyboardPage_ && keyboardPage_->Page();
-  pages->setCurrentWidget(keyboard ? keyboardPage_->Page() : empty);
+  const bool mouse = d && d->GetKind() == kKindMouse && mousePage_ && mousePage_->Page();
+  pages->setCurrentWidget(keyboard ? keyboardPage_->Page() : mouse ? mousePage_->Page() : empty);
 }
 
 void CMainWnd::UpdateNoDeviceHint() {

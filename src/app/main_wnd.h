@@ -28,6 +28,7 @@ class CSetWnd;
 class ConnectionManager;
 class DeviceBar;
 class KeyboardPage;
+class MousePage;
 class DeviceHubImpl;
 class DeviceScanner;
 class SyncLightingThread;
@@ -85,6 +86,7 @@ class CMainWnd : public ui::SkinWindow, public ui::ReceiverImpl {
   void UpdateNoDeviceHint();
   // The keyboard's page among the function pages, shown while the keyboard is selected.
   void CreateKeyboardPage();
+  void CreateMousePage();
   void ShowDevicePage();
   bool TrayAvailable() const;
   void CloseChildWindows();
@@ -154,6 +156,7 @@ class CMainWnd : public ui::SkinWindow, public ui::ReceiverImpl {
   std::unique_ptr<DeviceBar> bar_;
   std::unique_ptr<ConnectionManager> manager_;
   std::unique_ptr<KeyboardPage> keyboardPage_;  // goes before the devices
+  std::unique_ptr<MousePage> mousePage_;        // likewise
   std::unique_ptr<DeviceHubImpl> devicesHub_;
   std::unique_ptr<DeviceScanner> scanner_;
   std::unique_ptr<SyncLightingThread> sync_;

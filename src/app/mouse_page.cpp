@@ -1,0 +1,202 @@
+#include "app/mouse_page.h"
+
+#include <QAbstractButton>
+#include <QColorDialog>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QScreen>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QStackedWidget>
+
+#include "devices/mouse_device.h"
+#include "ui/skin_loader.h"
+
+namespace tr527 {
+
+namespace {
+constexpr int kStages = 5;
+constexpr int kReportOptions = 5;
+constexpr int kScrollLinesMax = 20;
+constexpr int kDoubleClickSteps = 10;  // 100 ms each
+constexpr int kPointerSpeedMax = 9;
+
+std::string Name(const char* prefix, int k) { return prefix + std::to_string(k); }
+}  // namespace
+
+MousePage::MousePage(ui::SkinLoader& loader, QWidget* parent, CQuilletMouseDevice& device)
+    : device_(device) {
+  page_ = loader.LoadLayout(QStringLiteral("XML/DeviceXml/mousedevice.ui"), parent);
+  if (!page_) return;
+  if (auto* s = Find<QSlider>("pointer_speed_slider")) s->setRange(0, kPointerSpeedMax);
+  if (auto* s = Find<QSlider>("scroll_speed_slider")) s->setRange(1, kScrollLinesMax);
+  if (auto* s = Find<QSlider>("double_click_slider")) s->setRange(1, kDoubleClickSteps);
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QSize size = screen->size();
+    device_.SetScreenSize(static_cast<uint16_t>(size.width()),
+                          static_cast<uint16_t>(size.height()));
+  }
+  device_.SetMousePageView(this);
+  Connect();
+  // Fill the pointer controls from the profile once; afterwards they keep their own state.
+  const MouseSystemSettings s = device_.GetMouseSettings();
+  const QSignalBlocker a(Find<QSlider>("pointer_speed_slider"));
+  const QSignalBlocker b(Find<QSlider>("double_click_slider"));
+  if (auto* p = Find<QSlider>("pointer_speed_slider")) p->setValue(s.MouseSpeed);
+  if (auto* p = Find<QAbstractButton>("pointer_precision_check"))
+    p->setChecked(s.PointerPrecision != 0);
+  if (auto* p = Find<QSlider>("double_click_slider")) p->setValue(s.DoubleClickTime);
+  device_.ShowScrollSettings(s.ScorllPage != 0, s.WheelScorlllinse);
+  device_.RefreshPages();
+}
+
+MousePage::~MousePage() { device_.SetMousePageView(nullptr); }
+
+template <typename T>
+T* MousePage::Find(const std::string& name) const {
+  return page_ ? page_->findChild<T*>(QString::fromStdString(name)) : nullptr;
+}
+
+void MousePage::Connect() {
+  CQuilletMouseDevice* d = &device_;
+  for (int k = 0; k < kStages; ++k) {
+    if (auto* c = Find<QAbstractButton>(Name("DPI_enable_check_", k)))
+      QObject::connect(c, &QAbstractButton::clicked, page_, [d, k] { d->OnStageEnableChanged(k); });
+    if (auto* c = Find<QAbstractButton>(Name("DPI_select_check_", k)))
+      QObject::connect(c, &QAbstractButton::clicked, page_, [d, k] { d->OnStageSelected(k); });
+    if (auto* s = Find<QSlider>(Name("DPI_slider_", k))) {
+      QObject::connect(s, &QSlider::sliderMoved, page_, [d, k] { d->OnStageSliderMoving(k); });
+      // Released, or moved by keys or clicks: the value is stored and sent.
+      QObject::connect(s, &QSlider::valueChanged, page_, [d, k, s] {
+        if (!s->isSliderDown()) d->OnStageSliderChanged(k);
+      });
+      QObject::connect(s, &QSlider::sliderReleased, page_, [d, k] { d->OnStageSliderChanged(k); });
+    }
+    if (auto* e = Find<QLineEdit>(Name("DPI_edit_", k)))
+      QObject::connect(e, &QLineEdit::editingFinished, page_, [d, k] { d->OnStageEditDone(k); });
+    if (auto* b = Find<QAbstractButton>(Name("DPI_color_option_", k))) {
+      QObject::connect(b, &QAbstractButton::clicked, page_, [this, d, k] {
+        const QColor chosen = QColorDialog::getColor(QColor::fromRgba(d->GetStageColour(k)), page_);
+        if (chosen.isValid()) d->OnStageColourChosen(k, chosen.rgba());  // cancel changes nothing
+      });
+    }
+  }
+  for (int v = 0; v < kReportOptions; ++v) {
+    if (auto* o = Find<QAbstractButton>(Name("polling_rate_option_", v)))
+      QObject::connect(o, &QAbstractButton::clicked, page_, [d, v] { d->OnPollingRateChosen(v); });
+  }
+  for (const char* name : {"pointer_speed_slider", "scroll_speed_slider", "double_click_slider"}) {
+    if (auto* s = Find<QSlider>(name))
+      QObject::connect(s, &QSlider::valueChanged, page_, [this] { PointerChanged(); });
+  }
+  for (const char* name : {"pointer_precision_check", "scrolls_page_check"}) {
+    if (auto* c = Find<QAbstractButton>(name))
+      QObject::connect(c, &QAbstractButton::clicked, page_, [this] { PointerChanged(); });
+  }
+  auto* tabs = Find<QStackedWidget>("mouse_device_seting_layout");
+  for (int n = 0; n < 2 && tabs; ++n) {
+    if (auto* o = Find<QAbstractButton>(Name("mouse_device_seting_option_", n)))
+      QObject::connect(o, &QAbstractButton::clicked, page_,
+                       [tabs, n] { tabs->setCurrentIndex(n < tabs->count() ? n : 0); });
+  }
+}
+
+void MousePage::PointerChanged() {
+  MouseSystemSettings s = device_.GetMouseSettings();
+  if (auto* p = Find<QSlider>("pointer_speed_slider"))
+    s.MouseSpeed = static_cast<uint16_t>(p->value());
+  if (auto* p = Find<QAbstractButton>("pointer_precision_check"))
+    s.PointerPrecision = p->isChecked() ? 1 : 0;
+  if (auto* p = Find<QAbstractButton>("scrolls_page_check")) s.ScorllPage = p->isChecked() ? 1 : 0;
+  if (auto* p = Find<QSlider>("scroll_speed_slider"))
+    s.WheelScorlllinse = static_cast<uint16_t>(p->value());
+  if (auto* p = Find<QSlider>("double_click_slider"))
+    s.DoubleClickTime = static_cast<uint16_t>(p->value());
+  if (auto* l = Find<QWidget>("double_click_slider_value")) {
+    // The time the slider stands for: the longest at the left.
+    const int ms = (kDoubleClickSteps - s.DoubleClickTime + 1) * 100;
+    l->setProperty("text", QStringLiteral("%1 ms").arg(ms));
+  }
+  device_.OnPointerSettingsChanged(s);
+}
+
+bool MousePage::HasControl(const std::string& name) const { return Find<QWidget>(name) != nullptr; }
+
+void MousePage::SetRange(const std::string& name, int minimum, int maximum) {
+  if (auto* s = Find<QSlider>(name)) {
+    const QSignalBlocker block(s);
+    s->setRange(minimum, maximum);
+  } else if (auto* e = Find<QLineEdit>(name)) {
+    e->setMaxLength(static_cast<int>(std::to_string(std::max(maximum, 0)).size()));
+  }
+}
+
+void MousePage::SetValue(const std::string& name, int value) {
+  if (auto* s = Find<QSlider>(name)) {
+    const QSignalBlocker block(s);
+    s->setValue(value);
+  }
+}
+
+int MousePage::Value(const std::string& name) const {
+  auto* s = Find<QSlider>(name);
+  return s ? s->value() : 0;
+}
+
+int MousePage::Maximum(const std::string& name) const {
+  auto* s = Find<QSlider>(name);
+  return s ? s->maximum() : 0;
+}
+
+void MousePage::SetText(const std::string& name, const std::string& text) {
+  if (auto* e = Find<QLineEdit>(name)) {
+    const QSignalBlocker block(e);
+    e->setText(QString::fromStdString(text));
+  }
+}
+
+std::string MousePage::Text(const std::string& name) const {
+  auto* e = Find<QLineEdit>(name);
+  return e ? e->text().toStdString() : std::string();
+}
+
+void MousePage::SetSelected(const std::string& name, bool selected) {
+  if (auto* b = Find<QAbstractButton>(name)) {
+    const QSignalBlocker block(b);
+    // Radio buttons of one row are exclusive; the device deselects the others itself.
+    const bool exclusive = b->autoExclusive();
+    b->setAutoExclusive(false);
+    b->setChecked(selected);
+    b->setAutoExclusive(exclusive);
+  }
+}
+
+bool MousePage::Selected(const std::string& name) const {
+  auto* b = Find<QAbstractButton>(name);
+  return b && b->isChecked();
+}
+
+void MousePage::SetEnabled(const std::string& name, bool enabled) {
+  if (auto* w = Find<QWidget>(name)) w->setEnabled(enabled);
+}
+
+void MousePage::SetSliderActive(const std::string& name, bool active) {
+  if (auto* s = Find<QSlider>(name))
+    s->setStyleSheet(active ? QStringLiteral("QSlider::handle:horizontal{background:#e8a33c;}")
+                            : QString());
+}
+
+void MousePage::SetColour(const std::string& name, uint32_t argb) {
+  if (auto* b = Find<QAbstractButton>(name)) {
+    b->setProperty("stageColour", static_cast<uint>(argb));
+    b->setStyleSheet(QStringLiteral("background-color:%1;border-radius:4px;")
+                         .arg(QColor::fromRgba(argb).name()));
+  }
+}
+
+uint32_t MousePage::Colour(const std::string& name) const {
+  auto* b = Find<QAbstractButton>(name);
+  return b ? b->property("stageColour").toUInt() : 0;
+}
+
+}  // namespace tr527

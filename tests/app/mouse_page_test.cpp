@@ -1,0 +1,72 @@
+// The mouse page from its shipped layout, offscreen, bound to a mouse on the simulator:
+// what the page shows for the mouse's scale and what a change on it sends.
+
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSlider>
+#include <QWidget>
+
+#include "app/mouse_page.h"
+#include "devices/mouse_device.h"
+#include "sim/sim_test_support.h"
+#include "ui/control_factory.h"
+#include "ui/skin_loader.h"
+
+namespace tr527 {
+namespace {
+
+using sim::Family;
+using sim::LinkKind;
+
+TEST(MousePageTest, ShowsTheMousesStagesAndSendsASliderChange) {
+  sim::testing::TempBus bus;
+  ASSERT_FALSE(bus.folder().empty());
+  sim::Simulator simulator(bus.folder());
+  sim::SimDevice& device = simulator.device(Family::kMouse);
+  ASSERT_TRUE(device.Plug(LinkKind::kCable));
+  CQuilletMouseDevice mouse;
+  auto& ch = mouse.CommandChannel();
+  ASSERT_TRUE(ch.WiredLink().Open(
+      sim::testing::InterfacePath(device, LinkKind::kCable, sim::testing::kCommandCollection), true,
+      true));
+  ch.SetWirelessMode(1);
+  ch.SetOpen(true);
+
+  ui::RegisterCustomControls();
+  ui::SkinLoader loader;
+  QWidget parent;
+  MousePage page(loader, &parent, mouse);
+  ASSERT_NE(page.Page(), nullptr);
+  const std::optional<MouseTables> tables = mouse.ReadDeviceTables();
+  ASSERT_TRUE(tables);
+  mouse.AdoptTables(*tables);
+  mouse.SetStageList({{1, 0, 15, 15, 255, 0, 0}, {1, 0, 52, 52, 0, 255, 0}});
+  mouse.RefreshPages();
+
+  auto* slider = page.Page()->findChild<QSlider*>("DPI_slider_0");
+  ASSERT_NE(slider, nullptr);
+  EXPECT_EQ(slider->maximum(), 84);
+  EXPECT_EQ(slider->value(), 15);
+  EXPECT_EQ(page.Page()->findChild<QLineEdit*>("DPI_edit_0")->text(), "1600");
+  EXPECT_EQ(page.Page()->findChild<QLineEdit*>("DPI_edit_1")->text(), "5700");  // two-rate
+  EXPECT_EQ(page.Colour("DPI_color_option_1"), 0xFF00FF00u);
+
+  slider->setValue(31);  // a click on the groove
+  mouse.DrainIo();
+  EXPECT_EQ(page.Page()->findChild<QLineEdit*>("DPI_edit_0")->text(), "3200");
+  EXPECT_EQ(mouse.GetStageList()[0].x, 31);
+  EXPECT_EQ(mouse.LastWriteResult(), 1);
+  EXPECT_EQ(device.Bytes(sim::Memory::kSettings)[14 + 2], 31);
+
+  // A report-rate option: only the chosen one stays selected.
+  page.Page()->findChild<QRadioButton*>("polling_rate_option_3")->click();
+  mouse.DrainIo();
+  EXPECT_EQ(device.Bytes(sim::Memory::kSettings)[11], 3);
+  EXPECT_FALSE(page.Page()->findChild<QRadioButton*>("polling_rate_option_0")->isChecked());
+  mouse.StopWorkers();
+}
+
+}  // namespace
+}  // namespace tr527
