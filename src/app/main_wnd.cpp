@@ -1,5 +1,7 @@
 #include "app/main_wnd.h"
 
+#include <cstdlib>
+
 #include <QApplication>
 #include <QCursor>
 #include <QEnterEvent>
@@ -530,7 +532,9 @@ void CMainWnd::CreateMousePage() {
   for (size_t i = 0; i < kDefinitionCount; ++i) {
     auto* mouse = dynamic_cast<CQuilletMouseDevice*>(manager_->Device(i));
     if (!mouse) continue;
-    mousePage_ = std::make_unique<MousePage>(Loader(), pages, *mouse);
+    const char* desktop = std::getenv("XDG_CURRENT_DESKTOP");
+    mousePage_ = std::make_unique<MousePage>(Loader(), pages, *mouse,
+                                             DetectPointerBackend(desktop ? desktop : ""));
     if (mousePage_->Page()) pages->addWidget(mousePage_->Page());
     return;
   }

@@ -8,6 +8,7 @@
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QStackedWidget>
+#include <algorithm>
 
 #include "devices/mouse_device.h"
 #include "ui/skin_loader.h"
@@ -24,8 +25,9 @@ constexpr int kPointerSpeedMax = 9;
 std::string Name(const char* prefix, int k) { return prefix + std::to_string(k); }
 }  // namespace
 
-MousePage::MousePage(ui::SkinLoader& loader, QWidget* parent, CQuilletMouseDevice& device)
-    : device_(device) {
+MousePage::MousePage(ui::SkinLoader& loader, QWidget* parent, CQuilletMouseDevice& device,
+                     std::unique_ptr<PointerSettingsBackend> pointer)
+    : device_(device), pointer_(std::move(pointer)) {
   page_ = loader.LoadLayout(QStringLiteral("XML/DeviceXml/mousedevice.ui"), parent);
   if (!page_) return;
   if (auto* s = Find<QSlider>("pointer_speed_slider")) s->setRange(0, kPointerSpeedMax);
@@ -38,16 +40,37 @@ MousePage::MousePage(ui::SkinLoader& loader, QWidget* parent, CQuilletMouseDevic
   }
   device_.SetMousePageView(this);
   Connect();
-  // Fill the pointer controls from the profile once; afterwards they keep their own state.
-  const MouseSystemSettings s = device_.GetMouseSettings();
-  const QSignalBlocker a(Find<QSlider>("pointer_speed_slider"));
-  const QSignalBlocker b(Find<QSlider>("double_click_slider"));
-  if (auto* p = Find<QSlider>("pointer_speed_slider")) p->setValue(s.MouseSpeed);
+  ShowPointer();
+  device_.RefreshPages();
+}
+
+void MousePage::ShowPointer() {
+  // From the desktop when we know where it keeps them, else from the profile once;
+  // afterwards the controls keep their own state.
+  MouseSystemSettings s = device_.GetMouseSettings();
+  const std::optional<DesktopPointer> desktop = pointer_ ? pointer_->Read() : std::nullopt;
+  if (desktop) {
+    s.MouseSpeed =
+        static_cast<uint16_t>(std::clamp((desktop->speedLevel - 2) / 2, 0, kPointerSpeedMax));
+    s.PointerPrecision = desktop->precision ? 1 : 0;
+    s.DoubleClickTime = static_cast<uint16_t>(
+        std::clamp(kDoubleClickSteps + 1 - desktop->doubleClickMs / 100, 1, kDoubleClickSteps));
+  }
+  auto* speed = Find<QSlider>("pointer_speed_slider");
+  auto* doubleClick = Find<QSlider>("double_click_slider");
+  const QSignalBlocker a(speed);
+  const QSignalBlocker b(doubleClick);
+  if (speed) speed->setValue(s.MouseSpeed);
   if (auto* p = Find<QAbstractButton>("pointer_precision_check"))
     p->setChecked(s.PointerPrecision != 0);
-  if (auto* p = Find<QSlider>("double_click_slider")) p->setValue(s.DoubleClickTime);
+  if (doubleClick) doubleClick->setValue(s.DoubleClickTime);
   device_.ShowScrollSettings(s.ScorllPage != 0, s.WheelScorlllinse);
-  device_.RefreshPages();
+  if (auto* note = Find<QWidget>("pointer_desktop_note")) {
+    note->setProperty("text",
+                      pointer_ ? QString()
+                               : QStringLiteral("This desktop's own settings control the pointer; "
+                                                "the values here are kept in the profile."));
+  }
 }
 
 MousePage::~MousePage() { device_.SetMousePageView(nullptr); }
@@ -118,6 +141,14 @@ void MousePage::PointerChanged() {
     l->setProperty("text", QStringLiteral("%1 ms").arg(ms));
   }
   device_.OnPointerSettingsChanged(s);
+  if (pointer_) {
+    DesktopPointer p;
+    p.speedLevel = std::clamp(2 * s.MouseSpeed + 2, 1, 20);
+    p.precision = s.PointerPrecision != 0;
+    p.doubleClickMs = (kDoubleClickSteps - s.DoubleClickTime + 1) * 100;
+    p.scrollLines = s.WheelScorlllinse;
+    pointer_->Write(p);
+  }
 }
 
 bool MousePage::HasControl(const std::string& name) const { return Find<QWidget>(name) != nullptr; }

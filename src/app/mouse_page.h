@@ -5,7 +5,9 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <memory>
 
+#include "app/pointer_settings.h"
 #include "devices/mouse_page_view.h"
 
 namespace tr527 {
@@ -18,7 +20,10 @@ class SkinLoader;
 
 class MousePage : public MousePageView {
  public:
-  MousePage(ui::SkinLoader& loader, QWidget* parent, CQuilletMouseDevice& device);
+  // `pointer` is where the desktop keeps its pointer settings; without one the page only
+  // keeps them in the profile and says so.
+  MousePage(ui::SkinLoader& loader, QWidget* parent, CQuilletMouseDevice& device,
+            std::unique_ptr<PointerSettingsBackend> pointer = nullptr);
   ~MousePage() override;
   MousePage(const MousePage&) = delete;
   MousePage& operator=(const MousePage&) = delete;
@@ -46,8 +51,11 @@ class MousePage : public MousePageView {
   void Connect();
   void PointerChanged();
 
+  void ShowPointer();
+
   CQuilletMouseDevice& device_;
   QPointer<QWidget> page_;
+  std::unique_ptr<PointerSettingsBackend> pointer_;
 };
 
 }  // namespace tr527
