@@ -7,13 +7,13 @@ PACKAGES=(
   cmake ninja-build g++ pkg-config clang clang-format libclang-rt-14-dev
   # libraries
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-svg-dev libqt6svg6 libqt6opengl6-dev libgl-dev libxkbcommon-dev
-  libjsoncpp-dev libglib2.0-dev libudev-dev libcurl4-openssl-dev libpulse-dev libfftw3-dev
+  libjsoncpp-dev libglib2.0-dev libx11-dev libudev-dev libcurl4-openssl-dev libpulse-dev libfftw3-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev dbus
   # the update tests: a local HTTPS server and its throwaway certificates
   python3 openssl
   # running without a display, screenshots, fonts
-  xvfb xauth x11-utils imagemagick fonts-noto-core fonts-noto-cjk fonts-dejavu-core
+  xvfb xauth x11-utils x11-xserver-utils imagemagick fonts-noto-core fonts-noto-cjk fonts-dejavu-core
 )
 
 missing=()

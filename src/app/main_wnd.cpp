@@ -1,7 +1,5 @@
 #include "app/main_wnd.h"
 
-#include <cstdlib>
-
 #include <QApplication>
 #include <QCursor>
 #include <QEnterEvent>
@@ -532,9 +530,8 @@ void CMainWnd::CreateMousePage() {
   for (size_t i = 0; i < kDefinitionCount; ++i) {
     auto* mouse = dynamic_cast<CQuilletMouseDevice*>(manager_->Device(i));
     if (!mouse) continue;
-    const char* desktop = std::getenv("XDG_CURRENT_DESKTOP");
     mousePage_ = std::make_unique<MousePage>(Loader(), pages, *mouse,
-                                             DetectPointerBackend(desktop ? desktop : ""));
+                                             DetectPointerBackend(CurrentSession()));
     if (mousePage_->Page()) pages->addWidget(mousePage_->Page());
     return;
   }

@@ -53,8 +53,9 @@ void MousePage::ShowPointer() {
     s.MouseSpeed =
         static_cast<uint16_t>(std::clamp((desktop->speedLevel - 2) / 2, 0, kPointerSpeedMax));
     s.PointerPrecision = desktop->precision ? 1 : 0;
-    s.DoubleClickTime = static_cast<uint16_t>(
-        std::clamp(kDoubleClickSteps + 1 - desktop->doubleClickMs / 100, 1, kDoubleClickSteps));
+    if (desktop->doubleClickMs > 0)
+      s.DoubleClickTime = static_cast<uint16_t>(
+          std::clamp(kDoubleClickSteps + 1 - desktop->doubleClickMs / 100, 1, kDoubleClickSteps));
   }
   auto* speed = Find<QSlider>("pointer_speed_slider");
   auto* doubleClick = Find<QSlider>("double_click_slider");

@@ -64,14 +64,4 @@ std::unique_ptr<PointerSettingsBackend> MakeGSettingsPointer() {
   return std::make_unique<GSettingsPointer>(g_settings_new(kMouseSchema));
 }
 
-std::unique_ptr<PointerSettingsBackend> DetectPointerBackend(const std::string& currentDesktop) {
-  // XDG_CURRENT_DESKTOP is a colon-separated list, e.g. "ubuntu:GNOME".
-  std::string list = ":" + currentDesktop + ":";
-  for (char& c : list) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  for (const char* name : {":GNOME:", ":GNOME-CLASSIC:", ":UNITY:", ":BUDGIE:", ":PANTHEON:"}) {
-    if (list.find(name) != std::string::npos) return MakeGSettingsPointer();
-  }
-  return nullptr;
-}
-
 }  // namespace tr527

@@ -34,9 +34,21 @@ class PointerSettingsBackend {
 // (ms). Null when the schema is not installed.
 std::unique_ptr<PointerSettingsBackend> MakeGSettingsPointer();
 
-// The backend of the running desktop, from XDG_CURRENT_DESKTOP: GNOME and its relatives
-// use GSettings; anything else gets none (the page then says the desktop controls these).
-std::unique_ptr<PointerSettingsBackend> DetectPointerBackend(const std::string& currentDesktop);
+// Plain X11 sessions: the server's pointer acceleration (level n as n/10, threshold 4 with
+// acceleration, 0 without); no double-click time. Null when the display cannot be opened.
+std::unique_ptr<PointerSettingsBackend> MakeX11Pointer(const std::string& displayName);
+
+// The backend of the running session: GNOME and its relatives (XDG_CURRENT_DESKTOP) use
+// GSettings; an X11 session without a desktop (no XDG_CURRENT_DESKTOP, no Wayland display)
+// uses the X server's settings; anything else gets none (the page then says the desktop
+// controls these).
+struct SessionInfo {
+  std::string currentDesktop;
+  std::string display;
+  std::string waylandDisplay;
+};
+std::unique_ptr<PointerSettingsBackend> DetectPointerBackend(const SessionInfo& session);
+SessionInfo CurrentSession();
 
 // Level ↔ GSettings speed.
 double SpeedFromLevel(int level);

@@ -57,10 +57,15 @@ TEST(PointerMapping, LevelsAndSpeedsAndTheDesktopsWeWriteTo) {
   setenv("GSETTINGS_BACKEND", "memory", 1);
   if (MakeGSettingsPointer()) {
     for (const char* desktop : {"GNOME", "ubuntu:GNOME", "Unity"})
-      EXPECT_NE(DetectPointerBackend(desktop), nullptr) << desktop;
+      EXPECT_NE(DetectPointerBackend({desktop, "", ""}), nullptr) << desktop;
   }
-  for (const char* desktop : {"", "XFCE", "sway", "GNOMEISH"})
-    EXPECT_EQ(DetectPointerBackend(desktop), nullptr) << desktop;
+  // Unknown desktops, Wayland sessions and no session at all are left alone (the X
+  // display named here does not exist, so a wrong choice would also show as null: the
+  // bare-X case is in the X11 test).
+  for (const SessionInfo& s : {SessionInfo{"", "", ""}, SessionInfo{"XFCE", ":0", ""},
+                               SessionInfo{"sway", "", "wayland-0"},
+                               SessionInfo{"GNOMEISH", "", ""}, SessionInfo{"", ":0", "wayland-0"}})
+    EXPECT_EQ(DetectPointerBackend(s), nullptr) << s.currentDesktop;
 }
 
 TEST_F(PointerSettings, WritesAndReadsTheDesktopsValues) {
