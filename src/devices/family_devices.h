@@ -195,7 +195,7 @@ class CQuilletKeyboardDevice : public CQuilletFamilyDevice {
   // ---- end of keyboard effects --------------------------------------------------------------
 
   // ---- Keyboard device (UI thread unless noted) -----------------------------------------------
-  KeyMaps keyMaps_{};
+  KeyMaps keyMaps_ = EmptyKeyMaps();
   KeyboardLightRecord lightRecord_;
   KeyboardLightRecord previousLightRecord_;
   SettingsBlock blockCache_{};

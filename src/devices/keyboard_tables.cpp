@@ -77,10 +77,15 @@ KeyboardTables ReadDeviceTables(link::CommandChannel& channel) {
   return t;
 }
 
-KeyMaps BuildKeyMaps(const KeyboardTables& tables) {
+KeyMaps EmptyKeyMaps() {
   KeyMaps maps;
   maps.keySlots.fill(kNoKeySlot);
   maps.framePositions.fill(kNoKeySlot);
+  return maps;
+}
+
+KeyMaps BuildKeyMaps(const KeyboardTables& tables) {
+  KeyMaps maps = EmptyKeyMaps();
   // Only as many slots as both tables really hold.
   const size_t slots =
       std::min({static_cast<size_t>(std::max(tables.slotCount, 0)), tables.keyTable.size() / 3,

@@ -46,6 +46,9 @@ struct KeyMaps {
   std::array<uint8_t, kKeyboardPageKeys> framePositions;  // page key -> frame position
 };
 
+// Every page key without a slot or a frame position.
+KeyMaps EmptyKeyMaps();
+
 // Page key j takes the first device key slot whose triple equals factory row j; its frame
 // position is that slot's LED position. Keys without a slot have neither (255).
 KeyMaps BuildKeyMaps(const KeyboardTables& tables);

@@ -192,6 +192,22 @@ TEST_F(KeyboardDevice, StartUpSendsThePartsSequenceByteByByteOnCableAndReceiver)
   }
 }
 
+TEST_F(KeyboardDevice, MoreThan170SlotsStopTheTablesBeforeTheKeyTable) {
+  sim::SimDevice& device = Plug(LinkKind::kCable);
+  std::vector<uint8_t> info = device.Bytes(sim::Memory::kInfo);
+  info[5] = 171;  // 513 bytes of key table
+  ASSERT_TRUE(device.Poke(sim::Memory::kInfo, 0, info));
+  device.ClearTrace();
+  keyboard_.StartDevice();
+  Settle();
+  std::vector<uint8_t> commands;
+  for (const Bytes& r : Requests(device)) commands.push_back(r[3]);
+  // CONFIG_BEGIN, the information block, then straight to the settings.
+  EXPECT_EQ(commands, (std::vector<uint8_t>{0x01, 0x03, 0x05, 0x05, 0x1C}));
+  EXPECT_EQ(keyboard_.Maps().keySlots[0], kNoKeySlot);
+  EXPECT_EQ(keyboard_.CommandChannel().TableSize(), 512);
+}
+
 // The edge cases of the keyboard, one row each.
 TEST_F(KeyboardDevice, EdgeCases) {
   sim::SimDevice& device = Plug(LinkKind::kCable);
