@@ -52,7 +52,8 @@ TEST(KeyboardPicture, KeysAreNamedForTheirKeyAndLedAndScaleWithThePanel) {
   EXPECT_EQ(a->text(), "A");
   // The space bar is six keys wide; the picture fits the panel.
   EXPECT_NEAR(space->width(), 6 * (a->width() + 2), 6 * 3);
-  for (auto* k : keys) EXPECT_TRUE(panel.rect().contains(k->geometry())) << k->objectName().toStdString();
+  for (auto* k : keys)
+    EXPECT_TRUE(panel.rect().contains(k->geometry())) << k->objectName().toStdString();
   const int before = a->width();
   panel.resize(400, 120);
   EXPECT_LT(a->width(), before);
