@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QSlider>
 #include <QTextEdit>
 
@@ -84,12 +85,42 @@ T* KeyboardPage::Find(const std::string& name) const {
   return page_ ? page_->findChild<T*>(QString::fromStdString(name)) : nullptr;
 }
 
+bool KeyboardPage::Notify(const ui::TNotifyUI& msg) {
+  if (showing_ || !page_ || !msg.pSender || !page_->isAncestorOf(msg.pSender)) return false;
+  const std::string name = msg.senderName.toStdString();
+  if (msg.sType == QLatin1String(ui::notify_type::kSelectChanged)) {
+    // Of a group of choices only the one being chosen counts.
+    const bool choice = qobject_cast<QRadioButton*>(msg.pSender) != nullptr;
+    if (choice && msg.wParam == 0) return true;
+    if (!device_.ChangeOption(name, static_cast<int>(msg.wParam))) return false;
+  } else if (msg.sType == QLatin1String(ui::notify_type::kValueChanged) &&
+             name == "repeat_rate_slider") {
+    device_.ChangeOption(name, static_cast<int>(msg.wParam));
+  } else {
+    return false;
+  }
+  ShowKeyboardOptions(*this, device_.GetKeyboardSettings());
+  return true;
+}
+
 void KeyboardPage::SetOptionSelected(const std::string& name, bool selected) {
-  if (auto* b = Find<QAbstractButton>(name)) b->setChecked(selected);
+  auto* b = Find<QAbstractButton>(name);
+  if (!b) return;
+  showing_ = true;
+  // A choice of a group is cleared by choosing another; alone it may not uncheck.
+  const bool exclusive = b->autoExclusive();
+  b->setAutoExclusive(false);
+  b->setChecked(selected);
+  b->setAutoExclusive(exclusive);
+  showing_ = false;
 }
 
 void KeyboardPage::SetSliderValue(const std::string& name, int value) {
-  if (auto* s = Find<QSlider>(name)) s->setValue(value);
+  auto* s = Find<QSlider>(name);
+  if (!s) return;
+  showing_ = true;
+  s->setValue(value);
+  showing_ = false;
 }
 
 void KeyboardPage::SetLabelText(const std::string& name, const std::string& text) {

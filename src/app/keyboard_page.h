@@ -11,6 +11,7 @@
 #include "devices/keyboard_options.h"
 #include "ui/controls/device_key_button_ui.h"
 #include "ui/controls/select_panel_ui.h"
+#include "ui/notify.h"
 
 namespace tr527 {
 
@@ -30,6 +31,9 @@ class KeyboardPage : public DevicePageView, public KeyboardOptionsView {
   KeyboardPage& operator=(const KeyboardPage&) = delete;
 
   QWidget* Page() const { return page_; }
+  // An option control of the page changed: the device stores and writes it. False for
+  // notifications that are not the page's options.
+  bool Notify(const ui::TNotifyUI& msg);
   ui::CSelectPanelUI* Panel() const { return panel_; }
 
   // DevicePageView.
@@ -56,6 +60,7 @@ class KeyboardPage : public DevicePageView, public KeyboardOptionsView {
   QPointer<QWidget> page_;
   QPointer<ui::CSelectPanelUI> panel_;
   std::vector<QPointer<ui::CDeviceKeyButtonUI>> keys_;
+  bool showing_ = false;  // the device is setting the controls: their changes are not the user's
 };
 
 }  // namespace tr527

@@ -260,6 +260,7 @@ void CMainWnd::Notify(ui::TNotifyUI& msg) {
     OnTimer(static_cast<int>(msg.wParam));
     return;
   }
+  if (keyboardPage_ && keyboardPage_->Notify(msg)) return;
   router_.Dispatch(msg);
 }
 
@@ -519,7 +520,10 @@ void CMainWnd::CreateKeyboardPage() {
     auto* keyboard = dynamic_cast<CQuilletKeyboardDevice*>(manager_->Device(i));
     if (!keyboard) continue;
     keyboardPage_ = std::make_unique<KeyboardPage>(Loader(), pages, *keyboard);
-    if (keyboardPage_->Page()) pages->addWidget(keyboardPage_->Page());
+    if (keyboardPage_->Page()) {
+      pages->addWidget(keyboardPage_->Page());
+      Pump().Attach(keyboardPage_->Page());
+    }
     return;
   }
 }

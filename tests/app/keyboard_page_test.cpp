@@ -1,0 +1,100 @@
+// The keyboard's page in the main window against a simulated keyboard: once the keyboard
+// has started, its picture shows the live colours of its LEDs, and an option chosen on the
+// page reaches the keyboard's settings block.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "app/main_wnd.h"
+#include "devices/connection_manager.h"
+#include "link/hid_interfaces.h"
+#include "link/virtual_bus.h"
+#include "sim/simulator.h"
+#include "support/qt_print.h"
+#include "ui/control_factory.h"
+#include "ui/controls/device_key_button_ui.h"
+#include "ui/skin_resources.h"
+
+namespace tr527 {
+namespace {
+
+class NullStore : public LanguageStore {
+ public:
+  std::optional<int> ReadLanguageId() override { return 1033; }
+  bool WriteLanguageId(int) override { return true; }
+};
+
+class KeyboardPageTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    ui::RegisterCustomControls();
+    ui::SkinResources::Instance().Load();
+  }
+  void SetUp() override {
+    ASSERT_TRUE(dir_.isValid());
+    bus_ = (dir_.path() + "/bus").toStdString();
+    ASSERT_TRUE(link::CreateVirtualBus(bus_));
+    qputenv(link::kVirtualBusVariable, QByteArray::fromStdString(bus_));
+    qputenv("XDG_DATA_HOME", (dir_.path() + "/data").toUtf8());
+    sim_ = std::make_unique<sim::Simulator>(bus_);
+    window_ = std::make_unique<CMainWnd>(&store_, true);
+    ASSERT_TRUE(window_->Create("XML_MAIN", "root"));
+    window_->show();
+  }
+  void TearDown() override {
+    window_.reset();
+    sim_.reset();
+    qunsetenv(link::kVirtualBusVariable);
+    qunsetenv("XDG_DATA_HOME");
+  }
+
+  QTemporaryDir dir_;
+  std::string bus_;
+  NullStore store_;
+  std::unique_ptr<sim::Simulator> sim_;
+  std::unique_ptr<CMainWnd> window_;
+};
+
+TEST_F(KeyboardPageTest, PictureShowsLiveColoursAndOptionsReachTheDevice) {
+  ASSERT_TRUE(sim_->Plug(sim::Family::kKeyboard, sim::LinkChoice::kCable));
+  CQuilletFamilyDevice* keyboard = window_->Devices()->Device(1);
+  ASSERT_NE(keyboard, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return keyboard->LightThreadRunning(); }, 5000));
+  auto* pages = window_->FindControl<QStackedWidget>("function_pages");
+  ASSERT_NE(pages, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return pages->currentWidget()->objectName() == "keyboarddevice"; }, 3000));
+
+  // The picture's keys take the previews' colours: some lit, not all the same.
+  auto* esc = window_->findChild<ui::CDeviceKeyButtonUI*>("key_0");
+  auto* pad = window_->findChild<ui::CDeviceKeyButtonUI*>("key_117");
+  ASSERT_TRUE(esc && pad);
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        return esc->TintOn() && esc->LightColour().value() > 0 &&
+               esc->LightColour() != pad->LightColour();
+      },
+      3000));
+
+  // Options chosen on the page go into the block of slot 0.
+  sim::SimDevice& device = sim_->device(sim::Family::kKeyboard);
+  auto* polling = window_->FindControl<QAbstractButton>("polling_rate_option_2");
+  auto* winLock = window_->FindControl<QAbstractButton>("winlockflag_option");
+  ASSERT_TRUE(polling && winLock);
+  polling->click();
+  winLock->click();
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        const auto block = device.Bytes(sim::Memory::kSettings);
+        return block[22] == 2 && block[21] == 1;
+      },
+      3000));
+  EXPECT_TRUE(polling->isChecked());
+  EXPECT_FALSE(window_->FindControl<QAbstractButton>("polling_rate_option_0")->isChecked());
+}
+
+}  // namespace
+}  // namespace tr527
