@@ -81,8 +81,10 @@ TEST_F(KeyboardPageTest, PictureShowsLiveColoursAndOptionsReachTheDevice) {
 
   // Options chosen on the page go into the block of slot 0.
   sim::SimDevice& device = sim_->device(sim::Family::kKeyboard);
-  auto* polling = window_->FindControl<QAbstractButton>("polling_rate_option_2");
-  auto* winLock = window_->FindControl<QAbstractButton>("winlockflag_option");
+  // The mouse's page has options of the same names: these are the keyboard's.
+  QWidget* page = pages->currentWidget();
+  auto* polling = page->findChild<QAbstractButton*>("polling_rate_option_2");
+  auto* winLock = page->findChild<QAbstractButton*>("winlockflag_option");
   ASSERT_TRUE(polling && winLock);
   polling->click();
   winLock->click();
@@ -93,7 +95,7 @@ TEST_F(KeyboardPageTest, PictureShowsLiveColoursAndOptionsReachTheDevice) {
       },
       3000));
   EXPECT_TRUE(polling->isChecked());
-  EXPECT_FALSE(window_->FindControl<QAbstractButton>("polling_rate_option_0")->isChecked());
+  EXPECT_FALSE(page->findChild<QAbstractButton*>("polling_rate_option_0")->isChecked());
 }
 
 }  // namespace
