@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <string>
 
@@ -29,11 +30,21 @@ class PrivateXServer {
       _exit(127);
     }
     close(fds[1]);
-    // Xvfb writes the display number once it accepts connections.
+    // Xvfb writes the display number once it accepts connections, then a newline in a
+    // write of its own: read up to the newline, as closing early makes that write fail
+    // and the server quit.
+    std::string line;
     std::array<char, 16> buf{};
-    const ssize_t n = read(fds[0], buf.data(), buf.size() - 1);
+    while (line.find('\n') == std::string::npos && line.size() < 16) {
+      const ssize_t n = read(fds[0], buf.data(), buf.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      line.append(buf.data(), static_cast<size_t>(n));
+    }
     close(fds[0]);
-    if (n > 0) display_ = ":" + std::string(buf.data(), static_cast<size_t>(n - 1));
+    const size_t end = line.find('\n');
+    if (end > 0 && end != std::string::npos && line.find_first_not_of("0123456789") == end)
+      display_ = ":" + line.substr(0, end);
   }
   ~PrivateXServer() {
     if (pid_ > 0) {
