@@ -53,7 +53,10 @@ class SetWndTest : public ::testing::Test {
     std::string error;
     server_ = test_support::SharedHttpsServer(&error);
     ASSERT_NE(server_, nullptr) << error;
-    folder_ = fs::temp_directory_path() / ("tr527-setwnd-" + std::to_string(getpid()));
+    // A folder per test: an outside program a previous test started may still write to its own.
+    folder_ = fs::temp_directory_path() /
+              ("tr527-setwnd-" + std::to_string(getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(folder_);
     fs::create_directories(folder_ / "UpdateData");
   }
@@ -223,6 +226,8 @@ TEST_F(SetWndTest, DownloadsWithProgressAndHandsFirmwareToTheUpdater) {
   QTRY_VERIFY_WITH_TIMEOUT(!Args().empty(), 5000);
   EXPECT_EQ(Args(), (folder_ / "UpdateData" / "KB.cab").string() + "\n");
   EXPECT_EQ(fs::file_size(folder_ / "UpdateData" / "KB.cab"), 80000u);
+  // A report after the updater's end is rightly ignored: the gated updater must still run.
+  ASSERT_EQ(row->State(), 6) << "the updater ended before the test's report";
   w.OnUpdaterReport(4, 40);
   EXPECT_EQ(row->findChild<QLabel*>("update_progress_value")->text(), "40%");
   Shot("settings-updating");
