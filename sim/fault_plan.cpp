@@ -52,6 +52,10 @@ void FaultPlan::Add(const Fault& fault) {
 std::optional<Fault> FaultPlan::Take(uint8_t command) {
   for (auto it = faults_.begin(); it != faults_.end(); ++it) {
     if (it->command >= 0 && it->command != command) continue;
+    if (it->skip > 0) {
+      --it->skip;
+      return std::nullopt;
+    }
     Fault fault = *it;
     if (--it->count <= 0) faults_.erase(it);
     return fault;

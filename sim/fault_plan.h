@@ -1,6 +1,6 @@
 #pragma once
 // Misbehaviour a device shows on request: for the next N requests, or the next N requests
-// of one command.
+// of one command, optionally after letting the first few of them through.
 
 #include <cstdint>
 #include <deque>
@@ -24,6 +24,7 @@ struct Fault {
   int count = 1;     // requests it applies to
   int command = -1;  // only requests with this command id; -1 any
   int delayMs = 0;   // kDelay
+  int skip = 0;      // matching requests answered normally before it applies
 };
 
 std::string_view FaultName(FaultKind kind);
@@ -35,7 +36,8 @@ class FaultPlan {
   void Add(const Fault& fault);
   void Clear() { faults_.clear(); }
   size_t Pending() const { return faults_.size(); }
-  // The fault for a request with this command id, used up by one.
+  // The fault for a request with this command id, used up by one; nothing while the first
+  // matching fault is still skipping.
   std::optional<Fault> Take(uint8_t command);
 
  private:

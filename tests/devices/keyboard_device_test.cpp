@@ -319,6 +319,51 @@ TEST_F(KeyboardDevice, AFailedSettingsReadChangesNothing) {
   EXPECT_EQ(keyboard_.Document().GetLightInfo(), s);
 }
 
+TEST_F(KeyboardDevice, AFailedBlockReadAfterTheSlotReadChangesNothing) {
+  // The slot read passes; the block's read fails in its only chunk on the cable, in its
+  // first or its second 24-byte chunk on the receiver (the first already filled with the
+  // device's bytes).
+  struct Row {
+    const char* name;
+    LinkKind link;
+    int passedReads;
+  } rows[] = {
+      {"cable, the block's chunk", LinkKind::kCable, 1},
+      {"receiver, first chunk", LinkKind::kReceiver, 1},
+      {"receiver, second chunk", LinkKind::kReceiver, 2},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    sim::SimDevice& device = Plug(row.link);
+    LightSetting s;
+    s.SelectItem = 4;
+    s.Red = 9;
+    keyboard_.SetLightSetting(s);
+    // Active slot 1, its block at 33 unlike the host's state.
+    ASSERT_TRUE(device.Poke(sim::Memory::kSettings, 0, {1}));
+    ASSERT_TRUE(device.Poke(sim::Memory::kSettings, 33, {1, 2, 3, 1, 0, 0, 0x11, 0x55, 0x22}));
+    ASSERT_TRUE(device.Poke(sim::Memory::kSettings, 33 + 21, {1}));
+    const auto record = keyboard_.LightRecord();
+    const auto cache = keyboard_.BlockCache();
+    const auto settings = keyboard_.GetKeyboardSettings();
+    device.AddFault({sim::FaultKind::kRejected, 1, 0x05, 0, row.passedReads});
+    keyboard_.OnDeviceSync();
+    Settle();
+    EXPECT_EQ(device.PendingFaults(), 0u) << "the fault met its read";
+    EXPECT_EQ(keyboard_.GetLightSetting(), s);
+    EXPECT_EQ(keyboard_.LightRecord(), record);
+    EXPECT_EQ(keyboard_.BlockCache(), cache);
+    EXPECT_EQ(keyboard_.GetKeyboardSettings(), settings);
+    EXPECT_EQ(keyboard_.Document().GetLightInfo(), s);
+    // Read in full, the same block does change the state.
+    keyboard_.OnDeviceSync();
+    Settle();
+    EXPECT_EQ(keyboard_.LightRecord().slot, 1);
+    EXPECT_EQ(keyboard_.GetLightSetting().Red, 0x55);
+    EXPECT_EQ(keyboard_.GetKeyboardSettings().WinFlag, 1);
+  }
+}
+
 TEST_F(KeyboardDevice, AFailedSettingsWriteIsReported) {
   sim::SimDevice& device = Plug(LinkKind::kCable);
   std::vector<int> reported;

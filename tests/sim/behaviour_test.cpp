@@ -115,6 +115,21 @@ TEST_F(BehaviourTest, FaultForOneCommandLeavesOthersAlone) {
   }
 }
 
+TEST_F(BehaviourTest, FaultCanLetTheFirstMatchesThrough) {
+  ASSERT_TRUE(sim_.Plug(Family::kKeyboard, LinkChoice::kCable));
+  SimDevice& keyboard = sim_.device(Family::kKeyboard);
+  auto channel = OpenChannel(keyboard, LinkKind::kCable);
+  ASSERT_TRUE(channel);
+  keyboard.AddFault(Fault{FaultKind::kRejected, 1, CMD_READ_SETTINGS, 0, 2});
+  uint8_t byte = 0;
+  EXPECT_EQ(channel->ReadSettings(&byte, 1, 0), kCommandOk);
+  EXPECT_EQ(channel->ConfigBegin(), kCommandOk) << "other commands do not count";
+  EXPECT_EQ(channel->ReadSettings(&byte, 1, 0), kCommandOk);
+  EXPECT_EQ(channel->ReadSettings(&byte, 1, 0), ERR_DEVICE_REJECTED);
+  EXPECT_EQ(keyboard.PendingFaults(), 0u);
+  EXPECT_EQ(channel->ReadSettings(&byte, 1, 0), kCommandOk);
+}
+
 TEST_F(BehaviourTest, SwitchedOffDeviceBehindItsReceiver) {
   ASSERT_TRUE(sim_.Plug(Family::kMouse, LinkChoice::kBoth));
   SimDevice& mouse = sim_.device(Family::kMouse);
