@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QStackedWidget>
 #include <QSystemTrayIcon>
+#include <QTimer>
 
 #include <future>
 
@@ -520,12 +521,26 @@ void CMainWnd::CreateKeyboardPage() {
     auto* keyboard = dynamic_cast<CQuilletKeyboardDevice*>(manager_->Device(i));
     if (!keyboard) continue;
     keyboardPage_ = std::make_unique<KeyboardPage>(Loader(), pages, *keyboard);
+    keyboard->SetSettingsWriteListener([this](int) { ShowSettingsWriteFailure(); });
     if (keyboardPage_->Page()) {
       pages->addWidget(keyboardPage_->Page());
       Pump().Attach(keyboardPage_->Page());
     }
     return;
   }
+}
+
+void CMainWnd::ShowSettingsWriteFailure() {
+  // Writes that fail while the message is due or open (a slider dragged against a keyboard
+  // that refuses) are the same failure to the user.
+  if (writeFailureShowing_) return;
+  writeFailureShowing_ = true;
+  // Not from inside the device's report: the box runs its own event loop.
+  QTimer::singleShot(0, this, [this] {
+    const QPointer<CMainWnd> self(this);
+    ShowMessageBox(this, QString(), QStringLiteral("keyboard_settings_not_written"), dpi_, true, 0);
+    if (self) writeFailureShowing_ = false;
+  });
 }
 
 void CMainWnd::CreateMousePage() {

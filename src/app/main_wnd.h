@@ -138,6 +138,8 @@ class CMainWnd : public ui::SkinWindow, public ui::ReceiverImpl {
   void StartDevices();
   void SelectNeighbourEntry(int step);
   void UpdatePagesShown();
+  // A settings write the keyboard refused: one message for a burst of them.
+  void ShowSettingsWriteFailure();
 
   std::unique_ptr<SettingsLanguageStore> ownStore_;
   std::unique_ptr<LanguageController> languages_;
@@ -150,6 +152,7 @@ class CMainWnd : public ui::SkinWindow, public ui::ReceiverImpl {
   bool accepting_ = true;
   bool firstFit_ = true;
   bool pagesShown_ = false;
+  bool writeFailureShowing_ = false;  // its message is due or on screen
   bool startHidden_ = false;  // TR527_START_HIDDEN: stay in the tray at start (measurements)
   QList<QPair<bool, int>> heldSlotEvents_;  // (arrived, slot) while suspended
   bool withDevices_ = false;

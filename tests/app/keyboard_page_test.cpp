@@ -1,14 +1,22 @@
 // The keyboard's page in the main window against a simulated keyboard: once the keyboard
-// has started, its picture shows the live colours of its LEDs, and an option chosen on the
-// page reaches the keyboard's settings block.
+// has started, its picture shows the live colours of its LEDs, an option chosen on the
+// page reaches the keyboard's settings block, and a block the keyboard refuses is told.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <atomic>
 
 #include "app/main_wnd.h"
+#include "app/msg_wnd.h"
+#include "base/debug_channel.h"
 #include "devices/connection_manager.h"
 #include "link/hid_interfaces.h"
 #include "link/virtual_bus.h"
@@ -17,6 +25,7 @@
 #include "ui/control_factory.h"
 #include "ui/controls/device_key_button_ui.h"
 #include "ui/skin_resources.h"
+#include "ui/text_catalogue.h"
 
 namespace tr527 {
 namespace {
@@ -96,6 +105,70 @@ TEST_F(KeyboardPageTest, PictureShowsLiveColoursAndOptionsReachTheDevice) {
       3000));
   EXPECT_TRUE(polling->isChecked());
   EXPECT_FALSE(page->findChild<QAbstractButton*>("polling_rate_option_0")->isChecked());
+}
+
+TEST_F(KeyboardPageTest, ARefusedSettingsWriteIsToldOncePerBurst) {
+  ASSERT_TRUE(sim_->Plug(sim::Family::kKeyboard, sim::LinkChoice::kCable));
+  CQuilletFamilyDevice* keyboard = window_->Devices()->Device(1);
+  ASSERT_NE(keyboard, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return keyboard->LightThreadRunning(); }, 5000));
+  auto* pages = window_->FindControl<QStackedWidget>("function_pages");
+  ASSERT_NE(pages, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return pages->currentWidget()->objectName() == "keyboarddevice"; }, 3000));
+  QWidget* page = pages->currentWidget();
+
+  // The device reports each refused write in the debug output just before its listener.
+  std::atomic<int> failures{0};
+  SetDebugSink([&](std::string_view t) {
+    if (t.find("settings block not written") != std::string_view::npos) ++failures;
+  });
+  // Answers each message once every failure of its burst has come in (or after 5 s).
+  int expected = 0;
+  std::vector<QString> texts;
+  QElapsedTimer boxOpen;
+  QTimer answer;
+  QObject::connect(&answer, &QTimer::timeout, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      auto* box = qobject_cast<CMsgWnd*>(w);
+      if (!box || !box->isVisible()) continue;
+      if (!boxOpen.isValid()) boxOpen.start();
+      if (failures < expected && boxOpen.elapsed() < 5000) return;
+      auto* text = box->FindControl<QLabel>("MessageText");
+      texts.push_back(text ? text->text() : QString());
+      boxOpen.invalidate();
+      if (auto* confirm = box->FindControl<QPushButton>("confirm_btn")) confirm->click();
+      return;
+    }
+  });
+  answer.start(20);
+
+  sim::SimDevice& device = sim_->device(sim::Family::kKeyboard);
+  const auto before = device.Bytes(sim::Memory::kSettings);
+  // Two choices against a keyboard that refuses both: one message.
+  expected = 2;
+  device.AddFault({sim::FaultKind::kRejected, 2, 0x06, 0});
+  page->findChild<QAbstractButton*>("polling_rate_option_2")->click();
+  page->findChild<QAbstractButton*>("winlockflag_option")->click();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return texts.size() == 1; }, 5000));
+  QTest::qWait(150);
+  EXPECT_EQ(failures, 2);
+  EXPECT_EQ(texts.size(), 1u);
+  EXPECT_EQ(device.Bytes(sim::Memory::kSettings), before);
+  // A later refusal is a new burst: told again.
+  expected = 3;
+  device.AddFault({sim::FaultKind::kRejected, 1, 0x06, 0});
+  page->findChild<QAbstractButton*>("polling_rate_option_1")->click();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return texts.size() == 2; }, 5000));
+  QTest::qWait(150);
+  answer.stop();
+  SetDebugSink(nullptr);
+  EXPECT_EQ(failures, 3);
+  ASSERT_EQ(texts.size(), 2u);
+  const QString told = ui::TextCatalogue::Instance().Text("keyboard_settings_not_written");
+  EXPECT_NE(told, "keyboard_settings_not_written");
+  EXPECT_EQ(texts[0], told);
+  EXPECT_EQ(texts[1], told);
 }
 
 }  // namespace
