@@ -74,6 +74,10 @@ bool KeyboardPage::IsPanelChildVisible(int child) const {
   return key && panel_ && key->isVisibleTo(panel_);
 }
 
+void KeyboardPage::SetPanelChildEnabled(int child, bool enabled) {
+  if (auto* key = Key(child)) key->setEnabled(enabled);
+}
+
 bool KeyboardPage::SelectFunctionTabs(int /*outer*/, int /*inner*/) { return false; }
 
 void KeyboardPage::RepaintKeyPanel() {

@@ -41,6 +41,7 @@ class KeyboardPage : public DevicePageView, public KeyboardOptionsView {
   std::vector<PageControl> PanelChildren(int panel) const override;
   void SetLightColour(int child, uint32_t tint, uint8_t brightness, bool tintOn) override;
   bool IsPanelChildVisible(int child) const override;
+  void SetPanelChildEnabled(int child, bool enabled) override;
   bool SelectFunctionTabs(int outer, int inner) override;
   void RepaintKeyPanel() override;
 

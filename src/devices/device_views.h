@@ -27,6 +27,8 @@ class DevicePageView {
   // Key-panel child `child`: tint (0x00BBGGRR as the previews build it), brightness, on.
   virtual void SetLightColour(int child, uint32_t tint, uint8_t brightness, bool tintOn) = 0;
   virtual bool IsPanelChildVisible(int child) const = 0;
+  // Key-panel child `child` takes clicks or not (pages without such a rule ignore it).
+  virtual void SetPanelChildEnabled(int /*child*/, bool /*enabled*/) {}
   // Selects items of "device_function_switch" (outer) and "device_key_function_switch"
   // (inner); -1 leaves one unchanged. False when either tab control is missing.
   virtual bool SelectFunctionTabs(int outer, int inner) = 0;

@@ -108,6 +108,10 @@ class CQuilletKeyboardDevice : public CQuilletFamilyDevice {
   int ReloadProfile() override;
   void ResetToFactoryProfile() override;
   void RefreshPages() override;
+  // The base's tabs, then the function key's picture: usable on page 1, not on page 2.
+  void ShowFunctionPage(int page) override;
+  // The device's copy, then the document's (saved with it).
+  void SetAudioLightSetting(const AudioLightSetting& setting) override;
   // Builds the block of the document's settings and writes it on the I/O worker. 0 when the
   // channel is closed; a write that fails later reaches the settings-write listener.
   int WriteSettingsBlock(int slot, int value) override;

@@ -135,6 +135,22 @@ void CQuilletKeyboardDevice::RefreshPages() {
   if (optionsView_) ShowKeyboardOptions(*optionsView_, keyboardSettings_);
 }
 
+namespace {
+constexpr size_t kFunctionKeyButton = 110;  // the Fn key's picture
+}
+
+void CQuilletKeyboardDevice::ShowFunctionPage(int page) {
+  CQuilletFamilyDevice::ShowFunctionPage(page);
+  if (!view_ || (page != 1 && page != 2) || keyButtons_.size() <= kFunctionKeyButton) return;
+  const int child = keyButtons_[kFunctionKeyButton];
+  if (child >= 0) view_->SetPanelChildEnabled(child, page == 1);
+}
+
+void CQuilletKeyboardDevice::SetAudioLightSetting(const AudioLightSetting& setting) {
+  CQuilletFamilyDevice::SetAudioLightSetting(setting);
+  document_->SetAudioLightInfo(setting);
+}
+
 int CQuilletKeyboardDevice::WriteSettingsBlock(int slot, int value) {
   if (!commandChannel_.IsOpen() || slot < 0 || slot > kMaxKeyboardSlot) return 0;
   CKeyboardProfiledata& document = KeyboardDocument();
