@@ -12,6 +12,7 @@
 #include "base/debug_channel.h"
 #include "devices/connection_manager.h"
 #include "devices/device_timer_protocol.h"
+#include "devices/ui_queue.h"
 
 namespace tr527 {
 namespace {
@@ -53,33 +54,6 @@ class Scripted : public CQuilletUSBDevice {
   int IsWirelessOnline() override { return online; }
 };
 
-class Queue {
- public:
-  DeviceTimerProtocol::UiPoster Poster() {
-    return [this](std::function<void()> fn) {
-      std::lock_guard lock(m_);
-      q_.push_back(std::move(fn));
-    };
-  }
-  // Runs what is queued, and what that queues, until nothing is left.
-  void RunAll(CQuilletUSBDevice& d) {
-    for (;;) {
-      d.DrainIo();
-      std::vector<std::function<void()>> q;
-      {
-        std::lock_guard lock(m_);
-        q.swap(q_);
-      }
-      if (q.empty()) return;
-      for (auto& f : q) f();
-    }
-  }
-
- private:
-  std::mutex m_;
-  std::vector<std::function<void()>> q_;
-};
-
 class DebugTexts {
  public:
   DebugTexts() {
@@ -118,7 +92,7 @@ class EntryTimers : public ::testing::Test {
   Scripted d_;
   Entry entry_;
   Owner owner_{entry_};
-  Queue ui_;
+  UiQueue ui_;
   DeviceTimerProtocol p_{d_, entry_, kIndex, ui_.Poster()};
 };
 
@@ -172,7 +146,7 @@ TEST_F(EntryTimers, ConnectionTimerStartsTheDeviceAndArmsTheTimersItsLinkAndPowe
     Scripted d;
     Entry entry;
     Owner owner(entry);
-    Queue ui;
+    UiQueue ui;
     d.SetOwnerWindow(&owner);
     d.SetUiPoster(ui.Poster());
     d.SetBatteryPowered(row.battery);

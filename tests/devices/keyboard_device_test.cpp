@@ -11,6 +11,7 @@
 #include "devices/family_devices.h"
 #include "devices/keyboard_options.h"
 #include "devices/keyboard_settings_block.h"
+#include "devices/ui_queue.h"
 #include "sim/sim_test_support.h"
 
 namespace tr527 {
@@ -19,32 +20,6 @@ namespace {
 using sim::Family;
 using sim::LinkKind;
 using Bytes = std::vector<uint8_t>;
-
-// The UI thread's queue, run by the test.
-class UiQueue {
- public:
-  std::function<void(std::function<void()>)> Poster() {
-    return [this](std::function<void()> fn) {
-      std::lock_guard lock(m_);
-      q_.push_back(std::move(fn));
-    };
-  }
-  void Run() {
-    for (;;) {
-      std::vector<std::function<void()>> q;
-      {
-        std::lock_guard lock(m_);
-        q.swap(q_);
-      }
-      if (q.empty()) return;
-      for (auto& f : q) f();
-    }
-  }
-
- private:
-  std::mutex m_;
-  std::vector<std::function<void()>> q_;
-};
 
 // A request frame as the protocol lays it out: report id 4, checksum of bytes 3-63.
 Bytes Request(uint8_t command, size_t length, uint32_t address) {

@@ -9,6 +9,7 @@
 #include "devices/family_devices.h"
 #include "devices/mouse_device.h"
 #include "devices/mousepad_device.h"
+#include "devices/ui_queue.h"
 #include "sim/sim_test_support.h"
 
 namespace tr527 {
@@ -52,32 +53,6 @@ class Owner : public DeviceOwner {
   Entry& entry_;
 };
 
-class Queue {
- public:
-  std::function<void(std::function<void()>)> Poster() {
-    return [this](std::function<void()> fn) {
-      std::lock_guard lock(m_);
-      q_.push_back(std::move(fn));
-    };
-  }
-  void RunAll(CQuilletUSBDevice& d) {
-    for (;;) {
-      d.DrainIo();
-      std::vector<std::function<void()>> q;
-      {
-        std::lock_guard lock(m_);
-        q.swap(q_);
-      }
-      if (q.empty()) return;
-      for (auto& f : q) f();
-    }
-  }
-
- private:
-  std::mutex m_;
-  std::vector<std::function<void()>> q_;
-};
-
 std::unique_ptr<CQuilletFamilyDevice> Make(Family f) {
   switch (f) {
     case Family::kKeyboard:
@@ -113,7 +88,7 @@ class PowerPresence : public ::testing::Test {
   sim::testing::TempBus bus_;
   sim::testing::BusVariable variable_{bus_.folder()};
   sim::Simulator sim_{bus_.folder()};
-  Queue ui_;
+  UiQueue ui_;
 };
 
 TEST_F(PowerPresence, EachFamilyShowsItsBlockWithTheHostsWirelessMarkAndReportsByteFour) {
