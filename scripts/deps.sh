@@ -7,7 +7,9 @@ PACKAGES=(
   cmake ninja-build g++ pkg-config clang clang-format libclang-rt-14-dev
   # libraries
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-svg-dev libqt6svg6 libqt6opengl6-dev libgl-dev libxkbcommon-dev
-  libjsoncpp-dev libglib2.0-dev libx11-dev libudev-dev libcurl4-openssl-dev libpulse-dev libfftw3-dev
+  libjsoncpp-dev libglib2.0-dev libx11-dev libudev-dev libcurl4-openssl-dev libpulse-dev libfftw3-dev libasound2-dev
+  # sound at run time and in the tests: a private sound server, its tools, the equaliser and pitch filters
+  pulseaudio pulseaudio-utils caps swh-plugins
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev dbus
   # the update tests: a local HTTPS server and its throwaway certificates
