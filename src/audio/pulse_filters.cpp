@@ -12,7 +12,9 @@ constexpr const char* kEqLabel = "Eq10X2";
 constexpr const char* kPitchPlugin = "pitch_scale_1193";
 constexpr const char* kPitchLabel = "pitchScale";
 
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+// A description as a sink or source property: the property list in single quotes, its
+// value in double quotes.
+std::string Described(const std::string& text) { return "'device.description=\"" + text + "\"'"; }
 }  // namespace
 
 std::optional<double> VoicePitch(int voice) {
@@ -72,8 +74,7 @@ bool PulseFilters::ApplyEqualiser(bool on, const std::array<int32_t, 10>& bands)
   // default sink instead of falling back to the bare headset in between.
   const std::string name = std::string(kEqSinkPrefix) + "_" + std::to_string(eqGeneration_ % 2);
   std::ostringstream args;
-  args << "sink_name=" << name
-       << " sink_properties=device.description=" << Quoted("Headset equaliser")
+  args << "sink_name=" << name << " sink_properties=" << Described("Headset equaliser")
        << " master=" << sink_ << " plugin=" << kEqPlugin << " label=" << kEqLabel << " control=";
   for (size_t i = 0; i < bands.size(); ++i) args << (i ? "," : "") << bands[i];
   if (!eqModule_) defaultBeforeEq_ = server_.DefaultSink();
@@ -105,11 +106,11 @@ bool PulseFilters::ApplyVoice(bool on, int voice) {
      << " label=" << kPitchLabel << " control=" << *pitch;
   const std::string steps[4][2] = {
       {"module-null-sink", std::string("sink_name=") + kVoiceBusSink +
-                               " sink_properties=device.description=" + Quoted("Voice changer")},
+                               " sink_properties=" + Described("Voice changer")},
       {"module-ladspa-sink", fx.str()},
       {"module-remap-source",
        std::string("source_name=") + kVoiceSource + " master=" + kVoiceBusSink +
-           ".monitor source_properties=device.description=" + Quoted("Quillet HS6533 Voice")},
+           ".monitor source_properties=" + Described("Quillet HS6533 Voice")},
       {"module-loopback", "source=" + source_ + " sink=" + kVoiceFxSink +
                               " source_dont_move=true sink_dont_move=true latency_msec=20"},
   };
