@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "devices/key_upload.h"
 #include "devices/keyboard_options.h"
 #include "devices/keyboard_settings_block.h"
 #include "devices/keyboard_tables.h"
@@ -17,6 +18,7 @@
 #include "lighting/keyboard_effect_state.h"
 #include "lighting/keyboard_key_colours.h"
 #include "lighting/ring_effects.h"
+#include "macros/device_images.h"
 #include "profiles/basic_profiledata.h"
 #include "profiles/keyboard_profiledata.h"
 
@@ -54,8 +56,31 @@ class CQuilletFamilyDevice : public CQuilletUSBDevice {
   CBasicProfiledata& Document() { return *document_; }
   const std::array<uint8_t, link::kDeviceInfoSize>& DeviceInfo() const { return deviceInfo_; }
 
+  // ---- Keys and macros (family_keys.cpp; keyboard and mouse) ---------------------------------
+  // Key number and device key slot of every key that has a slot, ascending.
+  macros::KeySlots KeySlotList() const;
+  // The key table as the device reported it at the start, 3 bytes per slot.
+  const std::vector<uint8_t>& DeviceKeyTable() const { return deviceKeyTable_; }
+  // The device's macro folder (its user folder).
+  std::string MacroFolder() const;
+  std::vector<KeyRecord> KeyList() { return document_->GetKeyList(); }
+  // Replaces key `index` of the document's key list and saves the profile; false for an
+  // index outside the list.
+  bool StoreKey(int index, const KeyRecord& key);
+  // The upload sequence: the macros the keys use, then the key table, then the profile is
+  // saved. The device I/O runs on the I/O worker; `done` hears the outcome on the UI thread.
+  // False (and no call) while an upload runs or when the device has no keys.
+  bool UploadKeys(std::function<void(const KeyUploadResult&)> done);
+  bool UploadRunning() const { return uploadRunning_; }
+  // Keys on macros the library no longer holds get their default back.
+  void RepairMacroAssignments() override;
+  // After macro `deleted` left the library: every profile file of the device and the loaded
+  // document get their keys renumbered; true when the active profile's keys changed.
+  bool RenumberMacroKeys(int deleted);
+
  protected:
   explicit CQuilletFamilyDevice(std::unique_ptr<CBasicProfiledata> document);
+  std::vector<uint8_t> deviceKeyTable_;  // UI thread
   virtual void OnModeChanged() { ClearEffectState(); }
   // After the device state took a light setting (the user's or a game's).
   virtual void OnLightSettingShown(const LightSetting& /*setting*/) {}
@@ -65,6 +90,9 @@ class CQuilletFamilyDevice : public CQuilletUSBDevice {
   int WirelessDeviceAnswers();
 
   std::unique_ptr<CBasicProfiledata> document_;
+
+ private:
+  bool uploadRunning_ = false;
 };
 
 // Mousepad and headset: their LEDs run the ring effects in modes 0, 6 and 7.

@@ -37,6 +37,7 @@ void CQuilletKeyboardDevice::ApplyDeviceTables(const KeyboardTables& tables) {
   // A refused table size or a failed read leaves the maps as they were.
   if (!tables.tablesRead) return;
   keyMaps_ = BuildKeyMaps(tables);
+  deviceKeyTable_ = tables.keyTable;
   keyMap_.clear();
   for (size_t j = 0; j < keyMaps_.keySlots.size(); ++j) {
     if (keyMaps_.keySlots[j] != kNoKeySlot) keyMap_[static_cast<uint8_t>(j)] = keyMaps_.keySlots[j];

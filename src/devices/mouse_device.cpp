@@ -122,6 +122,9 @@ void CQuilletMouseDevice::AdoptTables(const MouseTables& t) {
   keyTable_ = t.keyTable;
   scale_ = ScaleFromInfo(t.info);
   keyMap_ = BuildMouseKeyMap(t.info[5], {keyTable_.data(), size_t{3} * t.info[5]});
+  // A block that names more slots than the table holds is cut to the table.
+  deviceKeyTable_.assign(keyTable_.begin(),
+                         keyTable_.begin() + std::min<size_t>(keyTable_.size(), 3u * t.info[5]));
   if (!mouseView_) return;
   for (int k = 0; k < static_cast<int>(kMouseStages); ++k) {
     mouseView_->SetRange(Name("DPI_slider_", k), 0, scale_.steps);
