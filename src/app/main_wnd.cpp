@@ -549,8 +549,9 @@ void CMainWnd::CreateMousePage() {
   for (size_t i = 0; i < kDefinitionCount; ++i) {
     auto* mouse = dynamic_cast<CQuilletMouseDevice*>(manager_->Device(i));
     if (!mouse) continue;
-    mousePage_ = std::make_unique<MousePage>(Loader(), pages, *mouse,
-                                             DetectPointerBackend(CurrentSession()));
+    const SessionInfo session = CurrentSession();
+    mousePage_ = std::make_unique<MousePage>(Loader(), pages, *mouse, DetectPointerBackend(session),
+                                             session);
     if (mousePage_->Page()) pages->addWidget(mousePage_->Page());
     return;
   }

@@ -4,14 +4,19 @@
 #include <QColorDialog>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QProcess>
+#include <QRadioButton>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QStackedWidget>
 #include <algorithm>
 
+#include "app/msg_wnd.h"
 #include "devices/mouse_device.h"
+#include "ui/mouse_picture.h"
 #include "ui/skin_loader.h"
+#include "ui/text_catalogue.h"
 
 namespace tr527 {
 
@@ -26,10 +31,17 @@ std::string Name(const char* prefix, int k) { return prefix + std::to_string(k);
 }  // namespace
 
 MousePage::MousePage(ui::SkinLoader& loader, QWidget* parent, CQuilletMouseDevice& device,
-                     std::unique_ptr<PointerSettingsBackend> pointer)
-    : device_(device), pointer_(std::move(pointer)) {
+                     std::unique_ptr<PointerSettingsBackend> pointer, SessionInfo session)
+    : device_(device), pointer_(std::move(pointer)), session_(std::move(session)) {
   page_ = loader.LoadLayout(QStringLiteral("XML/DeviceXml/mousedevice.ui"), parent);
   if (!page_) return;
+  panel_ = page_->findChild<ui::CSelectPanelUI*>(QStringLiteral("mouse_device_key_light"));
+  if (panel_) {
+    ui::BuildMousePicture(panel_);
+    for (auto* key :
+         panel_->findChildren<ui::CDeviceKeyButtonUI*>(QString(), Qt::FindDirectChildrenOnly))
+      keys_.emplace_back(key);
+  }
   if (auto* s = Find<QSlider>("pointer_speed_slider")) s->setRange(0, kPointerSpeedMax);
   if (auto* s = Find<QSlider>("scroll_speed_slider")) s->setRange(1, kScrollLinesMax);
   if (auto* s = Find<QSlider>("double_click_slider")) s->setRange(1, kDoubleClickSteps);
@@ -39,6 +51,8 @@ MousePage::MousePage(ui::SkinLoader& loader, QWidget* parent, CQuilletMouseDevic
                           static_cast<uint16_t>(size.height()));
   }
   device_.SetMousePageView(this);
+  device_.SetPageView(this);
+  device_.BindPage();
   Connect();
   ShowPointer();
   device_.RefreshPages();
@@ -53,6 +67,8 @@ void MousePage::ShowPointer() {
     s.MouseSpeed =
         static_cast<uint16_t>(std::clamp((desktop->speedLevel - 2) / 2, 0, kPointerSpeedMax));
     s.PointerPrecision = desktop->precision ? 1 : 0;
+    if (desktop->scrollLines > 0)
+      s.WheelScorlllinse = static_cast<uint16_t>(std::min(desktop->scrollLines, kScrollLinesMax));
     if (desktop->doubleClickMs > 0)
       s.DoubleClickTime = static_cast<uint16_t>(
           std::clamp(kDoubleClickSteps + 1 - desktop->doubleClickMs / 100, 1, kDoubleClickSteps));
@@ -66,15 +82,38 @@ void MousePage::ShowPointer() {
     p->setChecked(s.PointerPrecision != 0);
   if (doubleClick) doubleClick->setValue(s.DoubleClickTime);
   device_.ShowScrollSettings(s.ScorllPage != 0, s.WheelScorlllinse);
-  if (auto* note = Find<QWidget>("pointer_desktop_note")) {
-    note->setProperty("text",
-                      pointer_ ? QString()
-                               : QStringLiteral("This desktop's own settings control the pointer; "
-                                                "the values here are kept in the profile."));
+  if (auto* note = Find<QWidget>("pointer_desktop_note"))
+    ui::TextCatalogue::SetTextId(
+        note, pointer_ ? "mouse_pointer_desktop_applied" : "mouse_pointer_desktop_note");
+  for (int n = 0; n < 2; ++n) {
+    // Without a settings program of this desktop there is nothing to open.
+    if (auto* b = Find<QWidget>(Name("windowdeviceset_", n)))
+      b->setVisible(!DesktopSettingsCommand(session_, n).empty());
   }
 }
 
-MousePage::~MousePage() { device_.SetMousePageView(nullptr); }
+MousePage::~MousePage() {
+  device_.SetPageView(nullptr);
+  device_.SetMousePageView(nullptr);
+}
+
+void MousePage::OpenDesktopSettings(int n) {
+  const std::vector<std::string> command = DesktopSettingsCommand(session_, n);
+  if (command.empty()) return;
+  QStringList arguments;
+  for (size_t i = 1; i < command.size(); ++i) arguments << QString::fromStdString(command[i]);
+  // Started on its own: the page does not wait for the settings program.
+  if (!QProcess::startDetached(QString::fromStdString(command[0]), arguments))
+    ShowMessageBox(page_, QString(), QStringLiteral("mouse_os_settings_missing"), 96, true, 0);
+}
+
+void MousePage::RestoreDefaults() {
+  const QPointer<QWidget> alive(page_);
+  if (ShowMessageBox(page_, QString(), QStringLiteral("message_text_22"), 96, true, 1) != 1) return;
+  if (!alive) return;
+  device_.ResetToFactoryProfile();
+  device_.WriteSettingsBlock(0, 0);
+}
 
 template <typename T>
 T* MousePage::Find(const std::string& name) const {
@@ -117,12 +156,14 @@ void MousePage::Connect() {
     if (auto* c = Find<QAbstractButton>(name))
       QObject::connect(c, &QAbstractButton::clicked, page_, [this] { PointerChanged(); });
   }
-  auto* tabs = Find<QStackedWidget>("mouse_device_seting_layout");
-  for (int n = 0; n < 2 && tabs; ++n) {
+  for (int n = 0; n < 2; ++n) {
     if (auto* o = Find<QAbstractButton>(Name("mouse_device_seting_option_", n)))
-      QObject::connect(o, &QAbstractButton::clicked, page_,
-                       [tabs, n] { tabs->setCurrentIndex(n < tabs->count() ? n : 0); });
+      QObject::connect(o, &QAbstractButton::clicked, page_, [d, n] { d->ShowSettingsTab(n); });
+    if (auto* b = Find<QAbstractButton>(Name("windowdeviceset_", n)))
+      QObject::connect(b, &QAbstractButton::clicked, page_, [this, n] { OpenDesktopSettings(n); });
   }
+  if (auto* b = Find<QAbstractButton>("default_btn"))
+    QObject::connect(b, &QAbstractButton::clicked, page_, [this] { RestoreDefaults(); });
 }
 
 void MousePage::PointerChanged() {
@@ -229,6 +270,64 @@ void MousePage::SetColour(const std::string& name, uint32_t argb) {
 uint32_t MousePage::Colour(const std::string& name) const {
   auto* b = Find<QAbstractButton>(name);
   return b ? b->property("stageColour").toUInt() : 0;
+}
+
+int MousePage::ItemCount(const std::string& name) const {
+  auto* s = Find<QStackedWidget>(name);
+  return s ? s->count() : 0;
+}
+
+void MousePage::SelectItem(const std::string& name, int index) {
+  if (auto* s = Find<QStackedWidget>(name)) s->setCurrentIndex(index);
+}
+
+std::vector<std::string> MousePage::OptionChildren(const std::string& container) const {
+  std::vector<std::string> out;
+  auto* c = Find<QWidget>(container);
+  if (!c) return out;
+  // The radio buttons stand for the toolkit's options.
+  for (auto* o : c->findChildren<QRadioButton*>(QString(), Qt::FindDirectChildrenOnly))
+    out.push_back(o->objectName().toStdString());
+  return out;
+}
+
+std::vector<PageControl> MousePage::ContainerChildren() const {
+  if (!panel_) return {};
+  return {{"SelectPanel", panel_->objectName().toStdString(), ""}};
+}
+
+std::vector<PageControl> MousePage::PanelChildren(int panel) const {
+  std::vector<PageControl> out;
+  if (panel != 0) return out;
+  for (const auto& key : keys_) {
+    if (!key) {
+      out.push_back({});
+      continue;
+    }
+    out.push_back({"DeviceKeyButton", key->objectName().toStdString(),
+                   key->property("userdata").toString().toStdString()});
+  }
+  return out;
+}
+
+ui::CDeviceKeyButtonUI* MousePage::Key(int child) const {
+  if (child < 0 || static_cast<size_t>(child) >= keys_.size()) return nullptr;
+  return keys_[static_cast<size_t>(child)];
+}
+
+void MousePage::SetLightColour(int child, uint32_t tint, uint8_t brightness, bool tintOn) {
+  if (auto* key = Key(child)) key->SetLightColour(tint, brightness, tintOn);
+}
+
+bool MousePage::IsPanelChildVisible(int child) const {
+  auto* key = Key(child);
+  return key && panel_ && key->isVisibleTo(panel_);
+}
+
+bool MousePage::SelectFunctionTabs(int /*outer*/, int /*inner*/) { return false; }
+
+void MousePage::RepaintKeyPanel() {
+  if (panel_) panel_->update();
 }
 
 }  // namespace tr527

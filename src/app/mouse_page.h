@@ -6,9 +6,13 @@
 #include <QPointer>
 #include <QWidget>
 #include <memory>
+#include <vector>
 
 #include "app/pointer_settings.h"
+#include "devices/device_views.h"
 #include "devices/mouse_page_view.h"
+#include "ui/controls/device_key_button_ui.h"
+#include "ui/controls/select_panel_ui.h"
 
 namespace tr527 {
 
@@ -18,12 +22,13 @@ namespace ui {
 class SkinLoader;
 }  // namespace ui
 
-class MousePage : public MousePageView {
+class MousePage : public MousePageView, public DevicePageView {
  public:
   // `pointer` is where the desktop keeps its pointer settings; without one the page only
-  // keeps them in the profile and says so.
+  // keeps them in the profile and says so. `session` picks the desktop's own settings
+  // programs ("windowdeviceset_").
   MousePage(ui::SkinLoader& loader, QWidget* parent, CQuilletMouseDevice& device,
-            std::unique_ptr<PointerSettingsBackend> pointer = nullptr);
+            std::unique_ptr<PointerSettingsBackend> pointer = nullptr, SessionInfo session = {});
   ~MousePage() override;
   MousePage(const MousePage&) = delete;
   MousePage& operator=(const MousePage&) = delete;
@@ -44,6 +49,18 @@ class MousePage : public MousePageView {
   void SetSliderActive(const std::string& name, bool active) override;
   void SetColour(const std::string& name, uint32_t argb) override;
   uint32_t Colour(const std::string& name) const override;
+  int ItemCount(const std::string& name) const override;
+  void SelectItem(const std::string& name, int index) override;
+  std::vector<std::string> OptionChildren(const std::string& container) const override;
+
+  // DevicePageView: the mouse picture is the key panel.
+  std::vector<PageControl> ContainerChildren() const override;
+  std::vector<PageControl> PanelChildren(int panel) const override;
+  void SetLightColour(int child, uint32_t tint, uint8_t brightness, bool tintOn) override;
+  bool IsPanelChildVisible(int child) const override;
+  bool SelectFunctionTabs(int outer, int inner) override;
+  void RepaintKeyPanel() override;
+  ui::CSelectPanelUI* Panel() const { return panel_; }
 
  private:
   template <typename T>
@@ -52,10 +69,16 @@ class MousePage : public MousePageView {
   void PointerChanged();
 
   void ShowPointer();
+  void OpenDesktopSettings(int n);
+  void RestoreDefaults();
+  ui::CDeviceKeyButtonUI* Key(int child) const;
 
   CQuilletMouseDevice& device_;
   QPointer<QWidget> page_;
   std::unique_ptr<PointerSettingsBackend> pointer_;
+  SessionInfo session_;
+  QPointer<ui::CSelectPanelUI> panel_;
+  std::vector<QPointer<ui::CDeviceKeyButtonUI>> keys_;
 };
 
 }  // namespace tr527

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tr527 {
 
@@ -38,10 +39,21 @@ std::unique_ptr<PointerSettingsBackend> MakeGSettingsPointer();
 // acceleration, 0 without); no double-click time. Null when the display cannot be opened.
 std::unique_ptr<PointerSettingsBackend> MakeX11Pointer(const std::string& displayName);
 
+// KDE Plasma: acceleration and its profile in "kcminputrc" ([Mouse]
+// XLbInptPointerAcceleration -1 … 1 from level 1 … 20, XLbInptAccelProfileFlat), the
+// double-click interval and wheel lines in "kdeglobals" ([KDE] DoubleClickInterval,
+// WheelScrollLines), both in `configFolder`; after a write the desktop is told to reload
+// them over the session bus. Other groups and keys of the files are kept as they are.
+// `busAddress` empty: the session bus.
+std::unique_ptr<PointerSettingsBackend> MakeKdePointer(const std::string& configFolder,
+                                                       const std::string& busAddress = {});
+// $XDG_CONFIG_HOME, else ~/.config.
+std::string KdeConfigFolder();
+
 // The backend of the running session: GNOME and its relatives (XDG_CURRENT_DESKTOP) use
-// GSettings; an X11 session without a desktop (no XDG_CURRENT_DESKTOP, no Wayland display)
-// uses the X server's settings; anything else gets none (the page then says the desktop
-// controls these).
+// GSettings; KDE its configuration files; an X11 session without a desktop (no XDG_CURRENT_DESKTOP,
+// no Wayland display) uses the X server's settings; anything else gets none (the page then says the
+// desktop controls these).
 struct SessionInfo {
   std::string currentDesktop;
   std::string display;
@@ -49,6 +61,10 @@ struct SessionInfo {
 };
 std::unique_ptr<PointerSettingsBackend> DetectPointerBackend(const SessionInfo& session);
 SessionInfo CurrentSession();
+
+// The desktop's own keyboard (n = 0) or mouse (n = 1) settings program with its
+// arguments; empty for other n and for desktops we do not know.
+std::vector<std::string> DesktopSettingsCommand(const SessionInfo& session, int n);
 
 // Level ↔ GSettings speed.
 double SpeedFromLevel(int level);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/debug_channel.h"
+#include "devices/split_name_index.h"
 #include "lighting/effect_engine.h"
 #include "lighting/mouse_effects.h"
 #include "lighting/ring_effects.h"
@@ -38,6 +39,63 @@ CQuilletMouseDevice::CQuilletMouseDevice()
     : CQuilletFamilyDevice(std::make_unique<CMouseProfiledata>()) {
   kind_ = kKindMouse;
   StartRingEffect(effects_);
+}
+
+// --- Picture ---------------------------------------------------------------------------------
+
+namespace {
+constexpr uint32_t kWhiteTint = 0xFFFFFF;
+}  // namespace
+
+void CQuilletMouseDevice::BindPage() {
+  lightZeroButtons_.clear();
+  logoButton_ = -1;
+  CQuilletUSBDevice::BindPage();
+  if (!view_ || keyPanel_ < 0) return;
+  const std::vector<PageControl> buttons = view_->PanelChildren(keyPanel_);
+  for (size_t i = 0; i < buttons.size(); ++i) {
+    const PageControl& c = buttons[i];
+    if (c.className != "DeviceKeyButton") continue;
+    const int child = static_cast<int>(i);
+    if (const auto name = SplitNameIndex(c.name)) {
+      if (EqualsIgnoringCase(name->prefix, "light_") && name->index < ledCount_) {
+        lightButtons_[static_cast<size_t>(name->index)] = child;
+        view_->SetLightColour(child, kWhiteTint, 255, true);
+      } else if (EqualsIgnoringCase(name->prefix, "light_0_") && name->index >= 0 &&
+                 name->index < static_cast<int>(kMaxLeds)) {
+        const auto at = static_cast<size_t>(name->index);
+        if (at >= lightZeroButtons_.size()) lightZeroButtons_.resize(at + 1, -1);
+        lightZeroButtons_[at] = child;
+        view_->SetLightColour(child, kWhiteTint, 255, true);
+      }
+    }
+    if (EqualsIgnoringCase(c.userData, "logo")) logoButton_ = child;
+  }
+  ShowSettingsTab(0);
+}
+
+void CQuilletMouseDevice::StreamFrame() {
+  // Nobody sees the pictures while the page is hidden: no UI work then.
+  if (view_ && PreviewVisible()) {
+    std::array<LedColour, kMaxLeds> frame;
+    size_t count;
+    {
+      std::lock_guard lock(ledLock_);
+      count = std::min(leds_.size(), frame.size());
+      std::copy_n(leds_.begin(), count, frame.begin());
+    }
+    auto paint = [&](int child, size_t led) {
+      if (child < 0 || led >= count || !view_->IsPanelChildVisible(child)) return;
+      const LedColour& c = frame[led];
+      const uint32_t tint = uint32_t{c.red} | uint32_t{c.blue} << 8 | uint32_t{c.green} << 16;
+      view_->SetLightColour(child, tint, c.brightness, true);
+    };
+    for (size_t i = 0; i < lightZeroButtons_.size(); ++i) paint(lightZeroButtons_[i], i);
+    view_->RepaintKeyPanel();
+    const int logo = logoLed_.load();
+    if (logo >= 0) paint(logoButton_, static_cast<size_t>(logo));
+  }
+  CQuilletUSBDevice::StreamFrame();
 }
 
 // --- Device I/O --------------------------------------------------------------------------------
@@ -305,6 +363,16 @@ void CQuilletMouseDevice::ShowScrollSettings(bool page, int lines) {
     return;
   mouseView_->SetSelected("scrolls_page_check", page);
   mouseView_->SetValue("scroll_speed_slider", lines);
+}
+
+void CQuilletMouseDevice::ShowSettingsTab(int n) {
+  static constexpr const char* kTabs = "mouse_device_seting_layout";
+  if (!mouseView_ || !mouseView_->HasControl(kTabs)) return;
+  const int item = n >= 0 && n < mouseView_->ItemCount(kTabs) ? n : 0;
+  mouseView_->SelectItem(kTabs, item);
+  const std::string mine = Name("mouse_device_seting_option_", item);
+  for (const std::string& option : mouseView_->OptionChildren("mouse_option_layout"))
+    mouseView_->SetSelected(option, EqualsIgnoringCase(option, mine));
 }
 
 // --- Page actions ----------------------------------------------------------------------------

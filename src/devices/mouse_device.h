@@ -57,6 +57,18 @@ class CQuilletMouseDevice : public CQuilletFamilyDevice {
   int IsWirelessOnline() override { return WirelessDeviceAnswers(); }
 
   void SetMousePageView(MousePageView* view) { mouseView_ = view; }
+
+  // The picture: the base's key and light buttons, then the buttons named "light_" + LED,
+  // the second set of LED pictures ("light_0_" + LED) and the logo (user data "logo").
+  void BindPage() override;
+  // Previews: the light-0 pictures and the logo with their LEDs, then the base's.
+  void StreamFrame() override;
+  // The LED whose colour the logo shows; -1 none.
+  void SetLogoLed(int led) { logoLed_.store(led); }
+  int GetLogoLed() const { return logoLed_.load(); }
+  // Key-panel child of each light-0 picture (-1 unbound) and of the logo (-1 none).
+  const std::vector<int>& LightZeroButtons() const { return lightZeroButtons_; }
+  int LogoButton() const { return logoButton_; }
   CMouseProfiledata& MouseDocument() { return static_cast<CMouseProfiledata&>(*document_); }
 
   // --- Device I/O (I/O worker) -------------------------------------------------------------
@@ -116,6 +128,8 @@ class CQuilletMouseDevice : public CQuilletFamilyDevice {
   void SetStageColour(int k, uint32_t argb);
   void ShowPollingRate(int v);
   void ShowScrollSettings(bool page, int lines);
+  // Shows settings tab n (the first when n is not a tab) and marks its option.
+  void ShowSettingsTab(int n);
 
   // Page actions (the page routes its notifications here); "write" saves the profile and
   // writes the block of slot 0.
@@ -150,6 +164,9 @@ class CQuilletMouseDevice : public CQuilletFamilyDevice {
   DpiStage& StageAt(std::vector<DpiStage>& list, int k);
 
   MousePageView* mouseView_ = nullptr;
+  std::vector<int> lightZeroButtons_;
+  int logoButton_ = -1;
+  std::atomic<int> logoLed_{-1};
   SensorScale scale_;
   std::array<uint8_t, link::kMaxTableSize> keyTable_{};
   std::atomic<uint8_t> activeSlot_{0};

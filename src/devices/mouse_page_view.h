@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace tr527 {
 
@@ -28,6 +29,13 @@ class MousePageView {
   // Buttons: background colour 0xAARRGGBB.
   virtual void SetColour(const std::string& name, uint32_t argb) = 0;
   virtual uint32_t Colour(const std::string& name) const = 0;
+  // Tab layouts: number of items, and the item shown.
+  virtual int ItemCount(const std::string& /*name*/) const { return 0; }
+  virtual void SelectItem(const std::string& /*name*/, int /*index*/) {}
+  // Names of a container's children of class "OptionUI", in order.
+  virtual std::vector<std::string> OptionChildren(const std::string& /*container*/) const {
+    return {};
+  }
 };
 
 }  // namespace tr527

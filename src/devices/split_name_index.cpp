@@ -1,5 +1,7 @@
 #include "devices/split_name_index.h"
 
+#include <algorithm>
+#include <cctype>
 #include <limits>
 
 namespace tr527 {
@@ -17,6 +19,13 @@ std::optional<NameIndex> SplitNameIndex(std::string_view text) {
   }
   out.index = static_cast<int>(value);
   return out;
+}
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
+         });
 }
 
 }  // namespace tr527

@@ -15,4 +15,7 @@ struct NameIndex {
 
 std::optional<NameIndex> SplitNameIndex(std::string_view text);
 
+// Control-name prefixes and user data compare without case (ASCII).
+bool EqualsIgnoringCase(std::string_view a, std::string_view b);
+
 }  // namespace tr527

@@ -77,9 +77,10 @@ TEST_F(KeyboardPageTest, PictureShowsLiveColoursAndOptionsReachTheDevice) {
   ASSERT_TRUE(QTest::qWaitFor(
       [&] { return pages->currentWidget()->objectName() == "keyboarddevice"; }, 3000));
 
-  // The picture's keys take the previews' colours: some lit, not all the same.
-  auto* esc = window_->findChild<ui::CDeviceKeyButtonUI*>("key_0");
-  auto* pad = window_->findChild<ui::CDeviceKeyButtonUI*>("key_117");
+  // The picture's keys take the previews' colours: some lit, not all the same (the mouse's
+  // picture has keys of the same names).
+  auto* esc = pages->currentWidget()->findChild<ui::CDeviceKeyButtonUI*>("key_0");
+  auto* pad = pages->currentWidget()->findChild<ui::CDeviceKeyButtonUI*>("key_117");
   ASSERT_TRUE(esc && pad);
   EXPECT_TRUE(QTest::qWaitFor(
       [&] {

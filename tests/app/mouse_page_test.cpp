@@ -6,12 +6,15 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSlider>
+#include <QStackedWidget>
 #include <QWidget>
+#include <algorithm>
 
 #include "app/mouse_page.h"
 #include "devices/mouse_device.h"
 #include "sim/sim_test_support.h"
 #include "ui/control_factory.h"
+#include "ui/controls/device_key_button_ui.h"
 #include "ui/skin_loader.h"
 
 namespace tr527 {
@@ -66,6 +69,46 @@ TEST(MousePageTest, ShowsTheMousesStagesAndSendsASliderChange) {
   EXPECT_EQ(device.Bytes(sim::Memory::kSettings)[11], 3);
   EXPECT_FALSE(page.Page()->findChild<QRadioButton*>("polling_rate_option_0")->isChecked());
   mouse.StopWorkers();
+}
+
+TEST(MousePageTest, ThePictureShowsTheMousesLedsAndTheTabsFollowTheirOptions) {
+  ui::RegisterCustomControls();
+  ui::SkinLoader loader;
+  for (const SessionInfo& session : {SessionInfo{"KDE", "", "wayland-0"}, SessionInfo{}}) {
+    CQuilletMouseDevice mouse;
+    mouse.SetKeyCount(11);
+    mouse.SetLedCount(15);
+    mouse.SetModelName("XML/DeviceXml/mousedevice.xml");
+    QWidget parent;
+    MousePage page(loader, &parent, mouse, nullptr, session);
+    ASSERT_NE(page.Page(), nullptr);
+    for (int k = 0; k < 11; ++k) EXPECT_GE(mouse.KeyButtons()[k], 0) << k;
+    const std::vector<int>& leds = mouse.LightZeroButtons();
+    ASSERT_EQ(leds.size(), 15u);
+    EXPECT_EQ(std::count(leds.begin(), leds.end(), -1), 0);
+    EXPECT_GE(mouse.LogoButton(), 0);
+
+    parent.resize(900, 600);
+    parent.show();
+    mouse.SetLedColour(4, PackLedColour({0xFF, 0x00, 0x00, 0xFF}));
+    mouse.StreamFrame();
+    auto* led = page.Panel()->findChild<ui::CDeviceKeyButtonUI*>("light_0_4");
+    ASSERT_NE(led, nullptr);
+    EXPECT_EQ(led->LightColour(), QColor(0xFF, 0x00, 0x00));
+
+    auto* tabs = page.Page()->findChild<QStackedWidget*>("mouse_device_seting_layout");
+    page.Page()->findChild<QRadioButton*>("mouse_device_seting_option_1")->click();
+    EXPECT_EQ(tabs->currentIndex(), 1);
+    page.Page()->findChild<QRadioButton*>("mouse_device_seting_option_0")->click();
+    EXPECT_EQ(tabs->currentIndex(), 0);
+    EXPECT_FALSE(
+        page.Page()->findChild<QRadioButton*>("mouse_device_seting_option_1")->isChecked());
+
+    // The desktop's own settings programs are offered only where we know them.
+    const bool known = !session.currentDesktop.empty();
+    EXPECT_EQ(page.Page()->findChild<QWidget*>("windowdeviceset_1")->isHidden(), !known);
+    mouse.StopWorkers();
+  }
 }
 
 }  // namespace

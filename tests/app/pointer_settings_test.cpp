@@ -68,6 +68,22 @@ TEST(PointerMapping, LevelsAndSpeedsAndTheDesktopsWeWriteTo) {
     EXPECT_EQ(DetectPointerBackend(s), nullptr) << s.currentDesktop;
 }
 
+TEST(PointerMapping, TheDesktopsOwnSettingsPrograms) {
+  using Command = std::vector<std::string>;
+  struct Case {
+    const char* desktop;
+    int n;
+    Command command;
+  };
+  for (const Case& c : {Case{"ubuntu:GNOME", 0, {"gnome-control-center", "keyboard"}},
+                        Case{"GNOME", 1, {"gnome-control-center", "mouse"}},
+                        Case{"KDE", 0, {"systemsettings", "kcm_keyboard"}},
+                        Case{"KDE", 1, {"systemsettings", "kcm_mouse"}}, Case{"KDE", 2, {}},
+                        Case{"GNOME", -1, {}}, Case{"XFCE", 1, {}}, Case{"", 0, {}}})
+    EXPECT_EQ(DesktopSettingsCommand({c.desktop, ":0", ""}, c.n), c.command)
+        << c.desktop << " " << c.n;
+}
+
 TEST_F(PointerSettings, WritesAndReadsTheDesktopsValues) {
   DesktopPointer p;
   p.speedLevel = 15;

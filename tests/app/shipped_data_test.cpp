@@ -4,6 +4,7 @@
 #include <json/json.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QDomDocument>
 #include <QFile>
 #include <QSet>
@@ -29,10 +30,13 @@ QSet<QString> Keys(const QString& file) {
   return keys;
 }
 
-// Every text string of every .ui layout is a text id, unless marked notr="true".
+// Every text string of every .ui layout (device pages and controls included) is a text id,
+// unless marked notr="true".
 QSet<QString> LayoutTextIds() {
   QSet<QString> ids;
-  const auto files = QDir(kSource + "/skin").entryInfoList({"*.ui"}, QDir::Files);
+  QList<QFileInfo> files;
+  QDirIterator it(kSource + "/skin", {"*.ui"}, QDir::Files, QDirIterator::Subdirectories);
+  while (it.hasNext()) files.append(QFileInfo(it.next()));
   for (const QFileInfo& fi : files) {
     QFile f(fi.filePath());
     EXPECT_TRUE(f.open(QIODevice::ReadOnly));

@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <map>
 #include <set>
+#include <tuple>
 
 #include "devices/mouse_device.h"
 #include "lighting/mouse_effects.h"
@@ -381,6 +383,100 @@ TEST_F(MousePage, AStageChangeOnThePageReachesTheMouse) {
   std::sort(ms.begin(), ms.end());
   RecordProperty("stage_write_median_us", std::to_string(ms[ms.size() / 2]));
   std::printf("stage change to the mouse: median %lld us\n", static_cast<long long>(ms[10]));
+}
+
+}  // namespace
+}  // namespace tr527
+
+namespace tr527 {
+namespace {
+
+// The mouse picture as the page lists it: buttons by name and user data.
+class PicturePage : public DevicePageView {
+ public:
+  std::vector<PageControl> panel;
+  std::set<int> hidden;
+  std::map<int, std::tuple<uint32_t, uint8_t, bool>> painted;
+  int repaints = 0;
+  std::vector<PageControl> ContainerChildren() const override {
+    return {{"SelectPanel", "mouse_device_key_light", ""}};
+  }
+  std::vector<PageControl> PanelChildren(int) const override { return panel; }
+  void SetLightColour(int child, uint32_t tint, uint8_t b, bool on) override {
+    painted[child] = {tint, b, on};
+  }
+  bool IsPanelChildVisible(int child) const override { return hidden.count(child) == 0; }
+  bool SelectFunctionTabs(int, int) override { return true; }
+  void RepaintKeyPanel() override { ++repaints; }
+};
+
+TEST(MousePicture, LightZeroPicturesAndTheLogoShowTheirLeds) {
+  PicturePage page;
+  page.panel = {{"DeviceKeyButton", "key_0", ""},       {"DeviceKeyButton", "light_0_3", ""},
+                {"DeviceKeyButton", "LIGHT_0_14", ""},  {"DeviceKeyButton", "mouse_logo", "Logo"},
+                {"DeviceKeyButton", "light_0_200", ""}, {"DeviceKeyButton", "light_5", ""},
+                {"DeviceKeyButton", "light_0_1", ""}};
+  page.hidden = {6};
+  FakeMousePage settings;
+  TestMouse mouse;
+  mouse.SetKeyCount(11);
+  mouse.SetLedCount(15);
+  mouse.SetModelName("mouse");
+  mouse.SetMousePageView(&settings);
+  mouse.SetPageView(&page);
+  mouse.BindPage();
+  const std::vector<int>& zero = mouse.LightZeroButtons();
+  ASSERT_EQ(zero.size(), 15u);  // up to the highest LED named; 200 is no LED
+  EXPECT_EQ(zero[3], 1);
+  EXPECT_EQ(zero[14], 2);
+  EXPECT_EQ(zero[1], 6);
+  EXPECT_EQ(zero[0], -1);
+  EXPECT_EQ(mouse.LogoButton(), 3);
+  EXPECT_EQ(mouse.LightButtons()[5], 5);
+  for (int child : {1, 2, 5, 6})
+    EXPECT_EQ(page.painted[child], std::make_tuple(0xFFFFFFu, 255, true));
+  EXPECT_EQ(page.painted.count(3), 0u);
+  EXPECT_EQ(settings.tabShown, 0);  // the picture is bound: the first settings tab shows
+
+  mouse.SetLedColour(3, PackLedColour({0x10, 0x20, 0x30, 200}));
+  mouse.SetLedColour(14, PackLedColour({0xA0, 0xB0, 0xC0, 90}));
+  mouse.SetLedColour(1, PackLedColour({1, 2, 3, 4}));
+  page.painted.clear();
+  mouse.StreamFrame();  // no logo LED: the logo keeps its look
+  EXPECT_EQ(page.painted[1], std::make_tuple(0x10u | 0x30u << 8 | 0x20u << 16, 200, true));
+  EXPECT_EQ(page.painted[2], std::make_tuple(0xA0u | 0xC0u << 8 | 0xB0u << 16, 90, true));
+  EXPECT_EQ(page.painted.count(3), 0u);
+  EXPECT_EQ(page.painted.count(6), 0u);  // hidden
+  EXPECT_GE(page.repaints, 1);
+  mouse.SetLogoLed(14);
+  mouse.StreamFrame();
+  EXPECT_EQ(page.painted[3], page.painted[2]);
+  page.painted.clear();
+  mouse.SetPageVisible(false);  // nobody looks: nothing is painted
+  mouse.StreamFrame();
+  EXPECT_TRUE(page.painted.empty());
+  mouse.StopWorkers();
+}
+
+TEST(MouseSettingsTabs, ATabOutOfRangeShowsTheFirstAndItsOptionIsMarked) {
+  struct Case {
+    int n;
+    int shown;
+    bool first, second;
+  };
+  for (const Case c : {Case{1, 1, false, true}, Case{0, 0, true, false}, Case{2, 0, true, false},
+                       Case{-1, 0, true, false}}) {
+    FakeMousePage page;
+    TestMouse mouse;
+    mouse.SetMousePageView(&page);
+    page["mouse_device_seting_option_0"].selected = !c.first;
+    page["Mouse_Device_Seting_Option_1"].selected = !c.second;
+    mouse.ShowSettingsTab(c.n);
+    EXPECT_EQ(page.tabShown, c.shown) << c.n;
+    EXPECT_EQ(page["mouse_device_seting_option_0"].selected, c.first) << c.n;
+    EXPECT_EQ(page["Mouse_Device_Seting_Option_1"].selected, c.second) << c.n;
+    mouse.StopWorkers();
+  }
 }
 
 }  // namespace

@@ -22,7 +22,10 @@ class FakeMousePage : public MousePageView {
         controls[p + std::to_string(k)] = {};
       controls["polling_rate_option_" + std::to_string(k)] = {};
     }
-    for (const char* n : {"scrolls_page_check", "scroll_speed_slider"}) controls[n] = {};
+    for (const char* n :
+         {"scrolls_page_check", "scroll_speed_slider", "mouse_device_seting_layout"})
+      controls[n] = {};
+    for (const std::string& n : options) controls[n] = {};
   }
   struct Control {
     int minimum = 0, maximum = 0, value = 0;
@@ -31,6 +34,11 @@ class FakeMousePage : public MousePageView {
     uint32_t colour = 0;
   };
   std::map<std::string, Control> controls;
+  // The settings tabs and the options that choose them, as a layout may spell them.
+  int tabCount = 2;
+  int tabShown = -1;
+  std::vector<std::string> options = {"mouse_device_seting_option_0",
+                                      "Mouse_Device_Seting_Option_1"};
 
   bool HasControl(const std::string& n) const override { return controls.count(n) != 0; }
   void SetRange(const std::string& n, int lo, int hi) override {
@@ -59,6 +67,15 @@ class FakeMousePage : public MousePageView {
     if (auto* c = Find(n)) c->colour = argb;
   }
   uint32_t Colour(const std::string& n) const override { return Get(n).colour; }
+  int ItemCount(const std::string& n) const override {
+    return n == "mouse_device_seting_layout" ? tabCount : 0;
+  }
+  void SelectItem(const std::string& n, int i) override {
+    if (n == "mouse_device_seting_layout") tabShown = i;
+  }
+  std::vector<std::string> OptionChildren(const std::string& n) const override {
+    return n == "mouse_option_layout" ? options : std::vector<std::string>{};
+  }
 
   Control& operator[](const std::string& n) { return controls.at(n); }
 
