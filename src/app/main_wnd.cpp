@@ -18,6 +18,7 @@
 #include "app/monitor_fit.h"
 #include "app/mouse_page.h"
 #include "app/msg_wnd.h"
+#include "app/profile_bars.h"
 #include "app/registered_messages.h"
 #include "app/skin_image_store.h"
 #include "app/skin_panel.h"
@@ -67,6 +68,7 @@ void CMainWnd::StartDevices() {
   devicesHub_ = std::make_unique<DeviceHubImpl>(*manager_);
   hub_ = devicesHub_.get();
   manager_->CreateDevices();
+  CreateProfileBars();
   CreateKeyboardPage();
   CreateMousePage();
 
@@ -126,6 +128,7 @@ void CMainWnd::Shutdown() {
   devicesHub_.reset();
   keyboardPage_.reset();
   mousePage_.reset();
+  profiles_.reset();
   // Bounded: the links' waits are cancelled before any worker is joined.
   manager_.reset();
   scanner_.reset();
@@ -284,6 +287,7 @@ void CMainWnd::OnTimer(int id) {
       break;
     case kTimerProfileSwitch:
       KillTimer(this, id);
+      if (profiles_) profiles_->SwitchPending();
       break;
     default:
       break;
@@ -530,6 +534,23 @@ void CMainWnd::CreateKeyboardPage() {
   }
 }
 
+void CMainWnd::CreateProfileBars() {
+  auto* stack = FindControl<QStackedWidget>("profile_bars");
+  if (!stack) return;
+  profiles_ = std::make_unique<ProfileBars>(this, [this] { return dpi_; });
+  for (size_t i = 0; i < kDefinitionCount; ++i) {
+    CQuilletFamilyDevice* device = manager_->Device(i);
+    if (!device) continue;
+    auto* container = new QWidget(stack);
+    stack->addWidget(container);
+    profiles_->Add(container, *device);
+  }
+  Pump().Attach(stack);
+  router_.SetHandler(RouteTarget::kProfiles, [this](ui::TNotifyUI& msg, const NotifyRoute&) {
+    if (profiles_) profiles_->OnNotify(msg, [this] { SetTimer(this, kTimerProfileSwitch, 400); });
+  });
+}
+
 void CMainWnd::ShowSettingsWriteFailure() {
   // Writes that fail while the message is due or open (a slider dragged against a keyboard
   // that refuses) are the same failure to the user.
@@ -566,6 +587,11 @@ void CMainWnd::ShowDevicePage() {
       d && d->GetKind() == kKindKeyboard && keyboardPage_ && keyboardPage_->Page();
   const bool mouse = d && d->GetKind() == kKindMouse && mousePage_ && mousePage_->Page();
   pages->setCurrentWidget(keyboard ? keyboardPage_->Page() : mouse ? mousePage_->Page() : empty);
+  // The profile bar and the function tabs of the selected device.
+  ui::CDeviceProfileUI* bar = profiles_ ? profiles_->BarOf(d) : nullptr;
+  if (auto* stack = FindControl<QStackedWidget>("profile_bars"); stack && bar)
+    stack->setCurrentWidget(bar->parentWidget());
+  if (d) ui::ShowFunctionTabsFor(this, d->GetKind());
 }
 
 void CMainWnd::UpdateNoDeviceHint() {

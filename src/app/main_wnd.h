@@ -29,6 +29,7 @@ class ConnectionManager;
 class DeviceBar;
 class KeyboardPage;
 class MousePage;
+class ProfileBars;
 class DeviceHubImpl;
 class DeviceScanner;
 class SyncLightingThread;
@@ -87,6 +88,9 @@ class CMainWnd : public ui::SkinWindow, public ui::ReceiverImpl {
   // The keyboard's page among the function pages, shown while the keyboard is selected.
   void CreateKeyboardPage();
   void CreateMousePage();
+  // One profile bar per device in "profile_bars"; each device starts on its bar's profile.
+  void CreateProfileBars();
+  ProfileBars* Profiles() const { return profiles_.get(); }
   void ShowDevicePage();
   bool TrayAvailable() const;
   void CloseChildWindows();
@@ -160,6 +164,7 @@ class CMainWnd : public ui::SkinWindow, public ui::ReceiverImpl {
   std::unique_ptr<ConnectionManager> manager_;
   std::unique_ptr<KeyboardPage> keyboardPage_;  // goes before the devices
   std::unique_ptr<MousePage> mousePage_;        // likewise
+  std::unique_ptr<ProfileBars> profiles_;       // likewise
   std::unique_ptr<DeviceHubImpl> devicesHub_;
   std::unique_ptr<DeviceScanner> scanner_;
   std::unique_ptr<SyncLightingThread> sync_;

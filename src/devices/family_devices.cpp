@@ -68,6 +68,7 @@ int CQuilletFamilyDevice::ReloadProfile() {
   document_->LoadDeviceData(profileId_.empty() ? document_->GetDefaultProfilePath()
                                                : document_->GetProfilePath());
   ApplyProfile();
+  if (profileReloadListener_) profileReloadListener_();
   return 1;
 }
 

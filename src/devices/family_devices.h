@@ -39,8 +39,12 @@ class CQuilletFamilyDevice : public CQuilletUSBDevice {
   void ReadDeviceState() override;
   void CompleteStart() override;
   void ResolveProfilePaths() override;
-  // Loads the active profile (the factory profile while no profile is chosen) and applies it.
+  // Loads the active profile (the factory profile while no profile is chosen) and applies it,
+  // then tells the reload listener (the profile bar shows the profile in use).
   int ReloadProfile() override;
+  void SetProfileReloadListener(std::function<void()> listener) {
+    profileReloadListener_ = std::move(listener);
+  }
   // Lighting of the document into the device state (the configuration file and the custom
   // effect it names included); resets the effect state on a new mode.
   int ApplyProfile() override;
@@ -93,6 +97,7 @@ class CQuilletFamilyDevice : public CQuilletUSBDevice {
 
  private:
   bool uploadRunning_ = false;
+  std::function<void()> profileReloadListener_;  // UI thread
 };
 
 // Mousepad and headset: their LEDs run the ring effects in modes 0, 6 and 7.

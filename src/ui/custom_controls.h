@@ -9,6 +9,7 @@
 #include "ui/controls/device_key_button_ui.h"
 #include "ui/controls/device_option_ui.h"
 #include "ui/controls/device_power_ui.h"
+#include "ui/controls/device_profile_ui.h"
 #include "ui/controls/hand_img_button_ui.h"
 #include "ui/controls/hand_img_select_button_ui.h"
 #include "ui/controls/redio_macro_button_ui.h"
@@ -55,12 +56,6 @@ class CKeySetControlUI : public QWidget {
   Q_OBJECT
  public:
   explicit CKeySetControlUI(QWidget* parent = nullptr) : QWidget(parent) {}
-};
-
-class CDeviceProfileUI : public QWidget {
-  Q_OBJECT
- public:
-  explicit CDeviceProfileUI(QWidget* parent = nullptr) : QWidget(parent) {}
 };
 
 class CShootControlUI : public QWidget {

@@ -23,6 +23,20 @@ class QtFileDialogs : public FileDialogs {
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     return dialog.selectedFiles().first();
   }
+
+  std::optional<QString> SaveFile(QWidget* parent, const OpenFileRequest& request) override {
+    QFileDialog dialog(parent);
+    if (!request.titleId.isEmpty())
+      dialog.setWindowTitle(TextCatalogue::Instance().Text(request.titleId));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters(QtNameFilters(request.filter).split(QStringLiteral(";;")));
+    dialog.setDefaultSuffix(request.defaultExtension);
+    if (!request.initialName.isEmpty() && !request.initialName.contains('*'))
+      dialog.selectFile(request.initialName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return dialog.selectedFiles().first();
+  }
 };
 
 FileDialogs*& Installed() {

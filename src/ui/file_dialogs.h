@@ -23,6 +23,11 @@ class FileDialogs {
   virtual ~FileDialogs() = default;
   // The file the user confirmed, or nothing when the dialog was cancelled.
   virtual std::optional<QString> OpenFile(QWidget* parent, const OpenFileRequest& request) = 0;
+  // The file the user chose to write (it may exist), or nothing when cancelled. Fakes that
+  // do not override it cancel.
+  virtual std::optional<QString> SaveFile(QWidget* /*parent*/, const OpenFileRequest& /*request*/) {
+    return std::nullopt;
+  }
 
   static FileDialogs& Current();
   // `dialogs` stays the current one until replaced; nullptr restores the real dialogs.

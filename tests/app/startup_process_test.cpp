@@ -167,8 +167,9 @@ TEST(Screenshot, SavesTheDevicePageAsAPng) {
   QTemporaryDir home;
   const QString file = home.filePath("mouse.png");
   AppProcess app(home, QString());
-  app.Start({"--simulate=mouse,mousepad", "--screenshot", file, "--device", "mousepad", "--tab",
-             "2", "--language", "1"});
+  // The mousepad has the lighting tab only; the mouse has the key tab.
+  app.Start({"--simulate=mouse,mousepad", "--screenshot", file, "--device", "mouse", "--tab", "2",
+             "--language", "1"});
   ASSERT_TRUE(app.Process().waitForFinished(60000));
   ASSERT_EQ(app.Process().exitCode(), 0) << app.Err().toStdString();
   const QImage image(file);
