@@ -8,6 +8,7 @@
 #include <QDomDocument>
 #include <QFile>
 #include <QSet>
+#include <memory>
 
 #include "app/language_config.h"
 
@@ -20,8 +21,13 @@ QSet<QString> Keys(const QString& file) {
   EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << file.toStdString();
   const std::string text = f.readAll().toStdString();
   Json::Value root;
-  Json::Reader reader;
-  EXPECT_TRUE(reader.parse(text, root)) << file.toStdString();
+  // A text id given twice (two additions at different places) keeps only one of its texts.
+  Json::CharReaderBuilder builder;
+  builder["rejectDupKeys"] = true;
+  const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+  std::string errors;
+  EXPECT_TRUE(reader->parse(text.data(), text.data() + text.size(), &root, &errors))
+      << file.toStdString() << ": " << errors;
   QSet<QString> keys;
   for (const auto& k : root.getMemberNames()) {
     EXPECT_TRUE(root[k].isString() && !root[k].asString().empty()) << k;
