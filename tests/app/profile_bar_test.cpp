@@ -180,6 +180,24 @@ TEST_F(ProfileBarTest, ASwitchReachesTheDeviceAndAChangeSurvivesARestart) {
   EXPECT_EQ(saved["profileUUID"].asString(), id);
 }
 
+TEST_F(ProfileBarTest, AfterTheKeyboardReportsAProfileChangeTheBarShowsTheProfileInUse) {
+  PlugKeyboard();
+  CQuilletFamilyDevice* keyboard = Keyboard();
+  ui::CDeviceProfileUI* bar = Bar(keyboard);
+  ASSERT_EQ(bar->CreateProfile(), ProfileResult::kDone);
+  auto* combo = bar->findChild<QComboBox*>("device_profile_combo");
+  // The selector has wandered off and the list was renamed elsewhere.
+  combo->setCurrentIndex(1);
+  Json::Value list = ListFile(keyboard);
+  list["profilelist"][0]["profilename"] = "renamed";
+  ASSERT_TRUE(
+      WriteJsonDocument(GetUserFolder(keyboard->GetDeviceFolder()) + kProfileListFile, list));
+  sim_->device(sim::Family::kKeyboard).Notify(0x402);
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return combo->currentIndex() == 0 && combo->currentText() == "renamed"; }, 3000));
+  EXPECT_EQ(bar->GetCurrentProfileId(), keyboard->GetProfileId());
+}
+
 TEST_F(ProfileBarTest, DeletingTheProfileInUseMovesDeviceSelectorAndListTogether) {
   CQuilletFamilyDevice* keyboard = Keyboard();
   ui::CDeviceProfileUI* bar = Bar(keyboard);
