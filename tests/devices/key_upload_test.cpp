@@ -339,3 +339,55 @@ TEST_F(KeyUpload, OneUploadAtATime) {
 
 }  // namespace
 }  // namespace tr527
+
+namespace tr527 {
+namespace {
+
+// A measurement, run by hand: a full key table and a macro area filled to its size, on cable
+// and receiver. Prints wall time and frames against the fewest the chunk length allows.
+TEST_F(KeyUpload, DISABLED_MeasureFullUpload) {
+  for (LinkKind link : {LinkKind::kCable, LinkKind::kReceiver}) {
+    sim::SimDevice& device = Start(Family::kKeyboard, link);
+    const Bytes factory = device.Bytes(sim::Memory::kKeyTable);
+    const size_t area = device.Bytes(sim::Memory::kInfo)[6] * macros::kMacroAreaUnit;
+    const int steps = static_cast<int>((area - 16 - 6) / 4);
+    MakeLibrary(keyboard_, {steps});
+    std::vector<KeyRecord> keys = keyboard_.KeyList();
+    for (const auto& [key, slot] : keyboard_.KeySlotList())
+      keys[static_cast<size_t>(key)].assignment = {0x70, 0, 0};
+    for (size_t k = 0; k < keys.size(); ++k) ASSERT_TRUE(keyboard_.StoreKey(int(k), keys[k]));
+    device.ClearTrace();
+    const auto t0 = std::chrono::steady_clock::now();
+    const auto r = Upload(keyboard_);
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    ASSERT_TRUE(r);
+    ASSERT_EQ(r->macros, 0);
+    ASSERT_EQ(r->keyTable, 1);
+    const size_t length = 16 + 6 + 4 * static_cast<size_t>(steps);
+    const size_t tableBytes = 3u * device.Bytes(sim::Memory::kInfo)[5];
+    const size_t chunk = link == LinkKind::kCable ? 56 : 24;
+    auto frames = [&](size_t n) { return (n + chunk - 1) / chunk; };
+    const size_t data = CountRequests(device, 0x15) + CountRequests(device, 0x09);
+    size_t all = 0;
+    for (const auto& e : device.Trace()) all += e.kind == sim::TraceKind::kRequest;
+    printf(
+        "%s: %zu-byte macro image + %zu-byte key table in %.1f ms; data frames %zu (minimum "
+        "%zu), all frames %zu\n",
+        link == LinkKind::kCable ? "cable" : "receiver", length, tableBytes, ms, data,
+        frames(length) + frames(tableBytes), all);
+    const Bytes image = device.Bytes(sim::Memory::kMacros);
+    EXPECT_EQ(image[2] | (image[3] << 8), static_cast<int>(length));
+    EXPECT_EQ(CountRequests(device, 0x15), frames(length));
+    ASSERT_TRUE(device.Poke(sim::Memory::kKeyTable, 0, factory));
+    keyboard_.CommandChannel().SetOpen(false);
+    keyboard_.CommandChannel().WiredLink().Close();
+    keyboard_.CommandChannel().WirelessLink().Close();
+    sim_.Unplug(Family::kKeyboard);
+    std::error_code ec;
+    std::filesystem::remove_all(keyboard_.MacroFolder(), ec);
+  }
+}
+
+}  // namespace
+}  // namespace tr527
