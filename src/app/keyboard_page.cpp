@@ -1,6 +1,7 @@
 #include "app/keyboard_page.h"
 
 #include <QAbstractButton>
+#include <QBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -34,6 +35,23 @@ KeyboardPage::KeyboardPage(ui::SkinLoader& loader, QWidget* parent, CQuilletKeyb
   device_.SetPageView(this);
   device_.SetOptionsView(this);
   device_.BindPage();
+  keySet_ = std::make_unique<KeySetPage>(page_, device_, 1, false);
+  if (auto* box = qobject_cast<QBoxLayout*>(page_->layout()))
+    box->insertWidget(1, keySet_->Widget());
+  keySet_->Widget()->setVisible(false);
+  for (const auto& key : keys_) {
+    const int index = key->objectName().mid(4).toInt();  // "key_N"
+    QObject::connect(key, &QAbstractButton::clicked, page_, [this, index] {
+      device_.SelectKey(index);
+      keySet_->SelectKey(index);
+    });
+  }
+}
+
+void KeyboardPage::ShowFunctionPage(int page) {
+  if (keySet_) keySet_->Widget()->setVisible(page == 2);
+  // The keys tab needs the room of the option rows, which belong to the system tab.
+  if (auto* options = Find<QWidget>("keyboard_options")) options->setVisible(page != 2);
 }
 
 KeyboardPage::~KeyboardPage() {

@@ -5,8 +5,10 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <memory>
 #include <vector>
 
+#include "app/key_set_page.h"
 #include "devices/device_views.h"
 #include "devices/keyboard_options.h"
 #include "ui/controls/device_key_button_ui.h"
@@ -35,6 +37,9 @@ class KeyboardPage : public DevicePageView, public KeyboardOptionsView {
   // notifications that are not the page's options.
   bool Notify(const ui::TNotifyUI& msg);
   ui::CSelectPanelUI* Panel() const { return panel_; }
+  // The key page shows on the keys tab (function page 2).
+  void ShowFunctionPage(int page);
+  KeySetPage* KeySet() const { return keySet_.get(); }
 
   // DevicePageView.
   std::vector<PageControl> ContainerChildren() const override;
@@ -61,6 +66,7 @@ class KeyboardPage : public DevicePageView, public KeyboardOptionsView {
   QPointer<QWidget> page_;
   QPointer<ui::CSelectPanelUI> panel_;
   std::vector<QPointer<ui::CDeviceKeyButtonUI>> keys_;
+  std::unique_ptr<KeySetPage> keySet_;
   bool showing_ = false;  // the device is setting the controls: their changes are not the user's
 };
 

@@ -241,6 +241,8 @@ void CMainWnd::RegisterWindowRoutes() {
   router_.SetHandler(RouteTarget::kFunctionTabs, [this](ui::TNotifyUI& msg, const NotifyRoute& r) {
     if (msg.wParam == 0) return;  // only the tab being selected
     if (hub_) hub_->ShowFunctionPage(r.tab);
+    if (keyboardPage_) keyboardPage_->ShowFunctionPage(r.tab);
+    if (mousePage_) mousePage_->ShowFunctionPage(r.tab);
   });
 }
 

@@ -1,6 +1,7 @@
 #include "app/mouse_page.h"
 
 #include <QAbstractButton>
+#include <QBoxLayout>
 #include <QColorDialog>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -56,6 +57,31 @@ MousePage::MousePage(ui::SkinLoader& loader, QWidget* parent, CQuilletMouseDevic
   Connect();
   ShowPointer();
   device_.RefreshPages();
+  // The key page sits at the head of the settings column and also lists the buttons.
+  QWidget* column = Find<QWidget>("mouse_settings_column");
+  keySet_ = std::make_unique<KeySetPage>(column ? column : page_.data(), device_, 2, true);
+  if (auto* box = qobject_cast<QBoxLayout*>(column ? column->layout() : page_->layout()))
+    box->insertWidget(0, keySet_->Widget());
+  keySet_->Widget()->setVisible(false);
+  for (const auto& key : keys_) {
+    bool ok = false;
+    const int index = key->objectName().mid(4).toInt(&ok);  // "key_N"
+    if (!ok) continue;
+    QObject::connect(key, &QAbstractButton::clicked, page_, [this, index] {
+      device_.SelectKey(index);
+      keySet_->SelectKey(index);
+    });
+  }
+}
+
+void MousePage::ShowFunctionPage(int page) {
+  if (!keySet_) return;
+  keySet_->Widget()->setVisible(page == 2);
+  // The sensitivity and pointer pages make room for it.
+  for (const char* name : {"mouse_option_layout", "mouse_device_seting_layout"}) {
+    if (auto* w = Find<QWidget>(name)) w->setVisible(page != 2);
+  }
+  if (page == 2) keySet_->SelectKey(keySet_->SelectedKey());
 }
 
 void MousePage::ShowPointer() {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/key_set_page.h"
 #include "app/pointer_settings.h"
 #include "devices/device_views.h"
 #include "devices/mouse_page_view.h"
@@ -34,6 +35,9 @@ class MousePage : public MousePageView, public DevicePageView {
   MousePage& operator=(const MousePage&) = delete;
 
   QWidget* Page() const { return page_; }
+  // The key page shows on the keys tab (function page 2).
+  void ShowFunctionPage(int page);
+  KeySetPage* KeySet() const { return keySet_.get(); }
 
   // MousePageView.
   bool HasControl(const std::string& name) const override;
@@ -79,6 +83,7 @@ class MousePage : public MousePageView, public DevicePageView {
   SessionInfo session_;
   QPointer<ui::CSelectPanelUI> panel_;
   std::vector<QPointer<ui::CDeviceKeyButtonUI>> keys_;
+  std::unique_ptr<KeySetPage> keySet_;
 };
 
 }  // namespace tr527

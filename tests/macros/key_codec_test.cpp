@@ -397,3 +397,31 @@ TEST(KeyCodec, EditNumbers) {
 
 }  // namespace
 }  // namespace tr527::keys
+
+#include "macros/evdev_scan.h"
+
+namespace tr527::keys {
+namespace {
+
+TEST(KeyCapture, LinuxKeyCodesReachTheirCaptureRows) {
+  // Linux key code → the KeyCodeTable row its capture finds.
+  const std::pair<int, int> cases[] = {{30, 8},   {29, 0},    {97, 4},   {54, 5},  {125, 3},
+                                       {96, 91},  {28, 44},   {119, 75}, {69, 86}, {103, 85},
+                                       {86, 104}, {124, 106}, {123, 112}};
+  for (auto [code, row] : cases) {
+    const auto scan = ScanFromEvdev(code);
+    ASSERT_TRUE(scan) << code;
+    int found = -1;
+    for (size_t i = 0; i < KeyCaptureTable().size() && found < 0; ++i) {
+      if (KeyCaptureTable()[i].scan == scan->scan &&
+          KeyCaptureTable()[i].extended == scan->extended)
+        found = static_cast<int>(i);
+    }
+    EXPECT_EQ(found, row) << code;
+  }
+  EXPECT_FALSE(ScanFromEvdev(0));
+  EXPECT_FALSE(ScanFromEvdev(240));
+}
+
+}  // namespace
+}  // namespace tr527::keys
