@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -279,6 +280,33 @@ TEST_F(ProfileBarTest, ImportAndExportThroughTheDialogs) {
   ASSERT_EQ(bar->GetProfileCount(), 2);
   EXPECT_EQ(bar->findChild<QComboBox*>("device_profile_combo")->itemText(1), "mine");
   EXPECT_EQ(bar->GetSelectedIndex(), 0);  // the profile in use stays selected
+}
+
+TEST(FunctionTabs, EachFamilyShowsItsOwnTabs) {
+  const char* names[] = {"deng_Op_tab",   "key_Op_tab",        "macro_Op_tab", "system_Op_tab",
+                         "cursor_Op_tab", "6533_voice_Op_tab", "magic_Op_tab", "Virtual7.1_Op_tab"};
+  QWidget root;
+  auto* layout = new QHBoxLayout(&root);
+  for (const char* n : names) {
+    auto* tab = new QPushButton(&root);
+    tab->setObjectName(n);
+    tab->setCheckable(true);
+    layout->addWidget(tab);
+  }
+  struct Row {
+    int kind;
+    const char* shown;  // one flag per tab, in the order above
+  } rows[] = {{1, "11110000"}, {2, "11111000"}, {3, "10000000"}, {7, "10000111"}};
+  // Each row after another family's, as when the user moves along the device bar.
+  for (const Row& r : rows) {
+    ui::ShowFunctionTabsFor(&root, r.kind);
+    std::string got;
+    for (const char* n : names) got += root.findChild<QWidget*>(n)->isVisibleTo(&root) ? '1' : '0';
+    EXPECT_EQ(got, r.shown) << "kind " << r.kind;
+  }
+  ui::SelectPageTab(&root, 2);
+  EXPECT_TRUE(root.findChild<QPushButton*>("macro_Op_tab")->isChecked());
+  EXPECT_FALSE(root.findChild<QPushButton*>("deng_Op_tab")->isChecked());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -251,11 +252,18 @@ void ShowFunctionTabsFor(QWidget* root, int kind) {
   if (!root) return;
   for (const char* name : kTabs)
     if (QWidget* tab = root->findChild<QWidget*>(QLatin1String(name))) tab->setVisible(true);
+  QWidget* row = nullptr;
   for (const TabRule& rule : kTabRules) {
     if (rule.kind != kind) continue;
-    for (const char* name : rule.hidden)
-      if (QWidget* tab = root->findChild<QWidget*>(QLatin1String(name))) tab->setVisible(false);
+    for (const char* name : rule.hidden) {
+      if (QWidget* tab = root->findChild<QWidget*>(QLatin1String(name))) {
+        tab->setVisible(false);
+        row = tab->parentWidget();
+      }
+    }
   }
+  // Closes the gaps now, not on the next pass of the event loop.
+  if (row && row->layout()) row->layout()->activate();
 }
 
 void SelectPageTab(QWidget* root, int number) {
