@@ -8,6 +8,7 @@
 #include "lighting/frame_builder.h"
 #include "lighting/keyboard_effects.h"
 #include "lighting/keyboard_key_colours.h"
+#include "lighting/keyboard_music_styles.h"
 #include "profiles/hs6533_profiledata.h"
 #include "profiles/keyboard_profiledata.h"
 #include "profiles/profile_paths.h"
@@ -228,7 +229,19 @@ int CQuilletKeyboardDevice::ApplyProfile() {
   std::lock_guard lock(ledLock_);
   if (mode == 24) effects_.colour_positions.fill(0);
   effects_.phase = 0;
+  keyboardEffects_.music.audio = audioLight_;
   return 1;
+}
+
+void CQuilletKeyboardDevice::FeedSpectrum(const int* values, int count) {
+  const uint8_t mode = GetLightSetting().SelectItem;
+  std::lock_guard lock(ledLock_);
+  FeedMusicSpectrum(keyboardEffects_, mode, values, count, ProcessBeatAccumulator());
+}
+
+void CQuilletKeyboardDevice::FeedBandLevels(const int* values, int count) {
+  std::lock_guard lock(ledLock_);
+  FeedMusicBandLevels(keyboardEffects_, values, count);
 }
 
 void CQuilletKeyboardDevice::SetLightSetting(const LightSetting& setting) {

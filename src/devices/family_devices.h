@@ -145,6 +145,9 @@ class CQuilletKeyboardDevice : public CQuilletFamilyDevice {
   void ShowFunctionPage(int page) override;
   // The device's copy, then the document's (saved with it).
   void SetAudioLightSetting(const AudioLightSetting& setting) override;
+  // Music input (UI thread): the samples of the music styles, the colour of mode 30.
+  void FeedSpectrum(const int* values, int count) override;
+  void FeedBandLevels(const int* values, int count) override;
   // Builds the block of the document's settings and writes it on the I/O worker. 0 when the
   // channel is closed; a write that fails later reaches the settings-write listener.
   int WriteSettingsBlock(int slot, int value) override;

@@ -149,6 +149,10 @@ void CQuilletKeyboardDevice::ShowFunctionPage(int page) {
 
 void CQuilletKeyboardDevice::SetAudioLightSetting(const AudioLightSetting& setting) {
   CQuilletFamilyDevice::SetAudioLightSetting(setting);
+  {
+    std::lock_guard lock(ledLock_);  // the light thread's copy
+    keyboardEffects_.music.audio = setting;
+  }
   document_->SetAudioLightInfo(setting);
 }
 

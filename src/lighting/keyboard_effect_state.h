@@ -9,6 +9,7 @@
 
 #include "lighting/effect_state.h"
 #include "lighting/keyboard_layout_tables.h"
+#include "profiles/light_records.h"
 
 namespace tr527 {
 
@@ -27,6 +28,19 @@ class EffectRandom {
 
 using ColumnBits = std::array<uint8_t, kMatrixColumns>;
 
+inline constexpr size_t kMusicSamples = 25;
+inline constexpr size_t kBandLevels = 6;
+
+// What the music styles read: the last inputs (the UI thread writes them, the light thread
+// consumes them, both under the device's LED lock) and the audio light setting's copy.
+struct KeyboardMusicState {
+  std::array<int32_t, kMusicSamples> samples{};
+  std::array<int32_t, kBandLevels> band_levels{};
+  std::array<std::array<int32_t, kMusicSamples>, 2> spare{};
+  std::array<int32_t, kMusicSamples> peak_flags{};  // drops: one per matrix column
+  AudioLightSetting audio;
+};
+
 struct KeyboardEffectState {
   uint8_t show_stage = 0;
   // Travelling patterns A, B, C, D: bit r of byte c is the matrix place (c, r).
@@ -35,6 +49,7 @@ struct KeyboardEffectState {
   std::array<uint8_t, kMaxLeds> pressed_marks{};
   std::array<uint8_t, kMaxLeds> twinkle_phases{};
   EffectRandom random;
+  KeyboardMusicState music;
 };
 
 }  // namespace tr527

@@ -312,8 +312,4 @@ void EffectCustomColours(const KeyboardEffectContext& ctx) {
   for (LedColour& led : ctx.leds) led.brightness = level;
 }
 
-void ResetMusicState(KeyboardEffectState& /*keyboard*/) {}
-void EffectMusic(const KeyboardEffectContext& /*ctx*/) {}
-void EffectExternalColour(const KeyboardEffectContext& /*ctx*/) {}
-
 }  // namespace tr527

@@ -62,10 +62,9 @@ void EffectCentreWave(const KeyboardEffectContext& ctx);
 void EffectCornerWave(const KeyboardEffectContext& ctx);
 void EffectShow(const KeyboardEffectContext& ctx);
 
-// --- Music hooks ---------------------------------------------------------------------------
-// Filled by the music lighting: its state is cleared with the keyboard's (mode change), mode
-// 29 draws the music styles and mode 30 the colour another program sends. Until then they
-// leave the buffer as it is.
+// --- Music (keyboard_music_styles.cpp) ------------------------------------------------------
+// Mode 29 draws the music style of the audio light setting, mode 30 the colour another
+// program sends; the music state is cleared with the keyboard's on a mode change.
 void ResetMusicState(KeyboardEffectState& keyboard);
 void EffectMusic(const KeyboardEffectContext& ctx);
 void EffectExternalColour(const KeyboardEffectContext& ctx);

@@ -147,10 +147,10 @@ std::vector<ModeCase> Cases() {
        {{9, C(0, 255, 180, 254)}}, {}},
       {"flash four colours", 27, Setting(27, 5, 0, 0), {}, 1, 2000, {{3, C(0, 255, 0, 255)}}, {}},
       {"off", 28, Setting(28, 5, 0, 0), paint4, 1, 0, {{4, C(0, 0, 0, 0)}}, {}},
-      {"music hook leaves the buffer", 29, Setting(29, 5, 0, 0), paint4, 1, 0,
-       {{4, C(9, 9, 9, 9)}}, {}},
-      {"external colour hook leaves the buffer", 30, Setting(30, 5, 0, 0), paint4, 1, 0,
-       {{4, C(9, 9, 9, 9)}}, {}},
+      // Column bars in silence: no row lit, the (black) background at full level.
+      {"music in silence", 29, Setting(29, 5, 0, 0), paint4, 1, 0, {{4, C(0, 0, 0, 255)}}, {}},
+      {"external colour before any band levels", 30, Setting(30, 5, 0, 0), paint4, 1, 0,
+       {{4, C(0, 0, 0, 255)}}, {}},
   };
   // clang-format on
 }
