@@ -156,6 +156,7 @@ int RunApplication(int argc, char** argv, const CommandLine& cl) {
       shot = std::make_unique<WindowScreenshot>(window, cl.screenshot, cl.deviceKind, cl.tab,
                                                 cl.screenshotTimeoutMs);
       shot->SetSkinPanel(cl.skinPanel);
+      shot->SetMusicWindow(cl.musicWindow);
       shot->SetSettingsWindow(cl.settingsState);
       QObject::connect(shot.get(), &WindowScreenshot::finished, &app,
                        [](int result) { QCoreApplication::exit(result); });

@@ -30,6 +30,8 @@ struct Parser {
                              "With --screenshot: seconds to wait for the device (default 30).",
                              "SECONDS"};
   QCommandLineOption skinPanel{"skin-panel", "With --screenshot: the skin panel open as well."};
+  QCommandLineOption musicWindow{"music-window",
+                                 "With --screenshot: the music-style window open as well."};
   QCommandLineOption settingsWindow{
       "settings-window",
       "With --screenshot: the settings window open as well, once the update check ended, or "
@@ -40,7 +42,7 @@ struct Parser {
     p.setApplicationDescription(
         "Configuration of the TR-527 keyboard, mouse, mousepad and headset.");
     p.addOptions({help, version, simulate, listHid, hasSupported, screenshot, device, tab, language,
-                  timeout, skinPanel, settingsWindow});
+                  timeout, skinPanel, settingsWindow, musicWindow});
   }
 };
 
@@ -105,8 +107,9 @@ CommandLine ParseCommandLine(const QStringList& args) {
   if (parser.p.isSet(parser.screenshot) && c.screenshot.isEmpty())
     return Error("--screenshot needs a file name.");
   const bool shot = !c.screenshot.isEmpty();
-  for (const QCommandLineOption* o : {&parser.device, &parser.tab, &parser.language,
-                                      &parser.timeout, &parser.skinPanel, &parser.settingsWindow}) {
+  for (const QCommandLineOption* o :
+       {&parser.device, &parser.tab, &parser.language, &parser.timeout, &parser.skinPanel,
+        &parser.settingsWindow, &parser.musicWindow}) {
     if (parser.p.isSet(*o) && !shot)
       return Error(QStringLiteral("--%1 needs --screenshot.").arg(o->names().constFirst()));
   }
@@ -116,6 +119,7 @@ CommandLine ParseCommandLine(const QStringList& args) {
       return Error(QStringLiteral("Unknown device '%1'.").arg(parser.p.value(parser.device)));
   }
   c.skinPanel = parser.p.isSet(parser.skinPanel);
+  c.musicWindow = parser.p.isSet(parser.musicWindow);
   if (parser.p.isSet(parser.settingsWindow)) {
     const QString state = parser.p.value(parser.settingsWindow);
     c.settingsState = -1;

@@ -22,6 +22,8 @@ struct CommandLine {
   int language = -1;   // index into Language.config; -1: the stored language
   int screenshotTimeoutMs = 30000;
   bool skinPanel = false;  // --skin-panel: the skin panel open in the picture
+  // --music-window: the music-style window open, pictured after its spectrum ran a while.
+  bool musicWindow = false;
   // --settings-window[=STATE]: the settings window open in the picture, taken once a row
   // reaches row state STATE (3-8: the downloads are started as "update_OK_btn" does), or,
   // without STATE (-1 here), once the update check has ended. -2: not asked for.

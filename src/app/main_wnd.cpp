@@ -18,6 +18,7 @@
 #include "app/monitor_fit.h"
 #include "app/mouse_page.h"
 #include "app/msg_wnd.h"
+#include "app/music_lighting.h"
 #include "app/profile_bars.h"
 #include "app/registered_messages.h"
 #include "app/skin_image_store.h"
@@ -29,6 +30,7 @@
 #include "devices/device_scanner.h"
 #include "devices/mouse_device.h"
 #include "devices/sync_lighting_thread.h"
+#include "profiles/profile_paths.h"
 #include "ui/font_set.h"
 #include "ui/skin_background.h"
 #include "ui/skin_menu.h"
@@ -120,6 +122,7 @@ void CMainWnd::StartDevices() {
 
 void CMainWnd::Shutdown() {
   if (isVisible()) hide();
+  if (music_) music_->StopCapture();  // its frames feed the devices
   scanStopping_ = true;
   if (scanner_) scanner_->Stop();
   if (sync_) sync_->Stop();
@@ -157,6 +160,11 @@ void CMainWnd::InitWindow() {
   AddObserver(&ui::SkinSubject());
   Receive(RestoredSkin(SkinImageStore()));
   if (withDevices_) StartDevices();
+  // Only the window with devices listens to the sound server.
+  music_ = std::make_unique<MusicLighting>(
+      withDevices_ ? MakePulseAudioCapture() : nullptr, [this] { return hub_; },
+      AudioStyleStore(DefaultDataFolder() + kAudioStyleFile, UserDataFolder() + kAudioStyleFile));
+  music_->LoadAudioStyles();
   UpdateNoDeviceHint();
   SetTimer(this, kTimerFitWindow, 100);
 }
@@ -200,6 +208,9 @@ void CMainWnd::UpdatePagesShown() {
 }
 
 void CMainWnd::RegisterWindowRoutes() {
+  router_.SetHandler(RouteTarget::kMusicStyles, [this](ui::TNotifyUI&, const NotifyRoute&) {
+    if (music_) music_->OpenStylesWindow(this, dpi_);
+  });
   router_.SetHandler(RouteTarget::kWindow, [this](ui::TNotifyUI& msg, const NotifyRoute&) {
     const QString& n = msg.senderName;
     if (n == "closebtn") {
@@ -274,6 +285,7 @@ void CMainWnd::OnTimer(int id) {
   switch (id) {
     case kTimerFitWindow:
       KillTimer(this, id);
+      if (music_) music_->StartCapture();
       FitToMonitor();
       // Without a device scan to announce the first pass, show the window now.
       if (firstFit_ && !hub_) BringToFront();

@@ -34,6 +34,7 @@ class DeviceHubImpl;
 class DeviceScanner;
 class SyncLightingThread;
 class CSkinFrame;
+class MusicLighting;
 
 class CMainWnd : public ui::SkinWindow, public ui::ReceiverImpl {
   Q_OBJECT
@@ -101,6 +102,8 @@ class CMainWnd : public ui::SkinWindow, public ui::ReceiverImpl {
   bool PagesShown() const { return pagesShown_; }
   // Hides the window, stops and joins every worker, then lets the devices go.
   void Shutdown();
+  // Capture, band values and music styles (created at initialisation).
+  MusicLighting* Music() const { return music_.get(); }
 
   // "skinbtn": the skin panel under the button (it deletes itself when it closes).
   CSkinFrame* OpenSkinPanel();
@@ -168,6 +171,7 @@ class CMainWnd : public ui::SkinWindow, public ui::ReceiverImpl {
   std::unique_ptr<DeviceHubImpl> devicesHub_;
   std::unique_ptr<DeviceScanner> scanner_;
   std::unique_ptr<SyncLightingThread> sync_;
+  std::unique_ptr<MusicLighting> music_;
   std::atomic<bool> scanStopping_{false};
   QPointer<CSetWnd> setWnd_;
   QString updateSettingsFile_;

@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "app/main_wnd.h"
+#include "app/music_lighting.h"
 #include "app/notify_routes.h"
 #include "app/skin_panel.h"
 #include "devices/connection_manager.h"
@@ -99,12 +100,30 @@ void WindowScreenshot::Poll() {
   if (settingsState_ != -2 && !SettingsReady()) return;
   QWidget* popup = panel_;
   if (settingsState_ != -2) popup = window_.SettingsWindow();
+  if (musicWindow_) {
+    if (!MusicWindowReady()) return;
+    popup = window_.Music()->OpenWindow();
+  }
   QString error;
   if (!SaveWindowPicture(window_, file_, &error, popup)) {
     Finish(1, error);
     return;
   }
   Finish(0);
+}
+
+bool WindowScreenshot::MusicWindowReady() {
+  MusicLighting* music = window_.Music();
+  if (!music) return false;
+  if (!musicRequested_) {
+    // Modal: it runs its own loop, in which these polls go on.
+    musicRequested_ = true;
+    QTimer::singleShot(0, &window_, [this] { window_.Music()->OpenStylesWindow(&window_, 96); });
+    return false;
+  }
+  if (!music->OpenWindow()) return false;
+  if (!musicClock_.isValid()) musicClock_.start();
+  return musicClock_.elapsed() > 2000;
 }
 
 bool WindowScreenshot::SettingsReady() {

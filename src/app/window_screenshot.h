@@ -20,6 +20,8 @@ class WindowScreenshot : public QObject {
   void Start();
   // The skin panel is opened and drawn over the window in the picture.
   void SetSkinPanel(bool open) { skinPanel_ = open; }
+  // The music-style window is opened and pictured once it has shown the spectrum 2 s.
+  void SetMusicWindow(bool open) { musicWindow_ = open; }
   // -2: no settings window; -1: open, pictured once its check ended; 3-8: the chosen updates
   // started, pictured once a row is in that state (a quarter downloaded for 4, the first
   // report of the updater for 6).
@@ -42,9 +44,13 @@ class WindowScreenshot : public QObject {
   int timeoutMs_;
   bool settled_ = false;
   bool skinPanel_ = false;
+  bool musicWindow_ = false;
+  bool musicRequested_ = false;
+  QElapsedTimer musicClock_;
   int settingsState_ = -2;
   bool updatesStarted_ = false;
   bool SettingsReady();
+  bool MusicWindowReady();
   QPointer<QWidget> panel_;
   QTimer poll_;
   QElapsedTimer clock_;

@@ -25,6 +25,10 @@ class DeviceHub {
   virtual bool ApplyTemporaryLightMode(int mode) = 0;
   virtual void RestoreOwnLightMode() = 0;
   virtual void FeedBandLevels(const int* levels, int count) = 0;
+  // Music input: the connected slot rows of keyboard kind (wired or receiver), and the
+  // spectrum values for the keyboard whose device-bar entry is selected (none otherwise).
+  virtual int ConnectedKeyboardRows() { return 0; }
+  virtual void FeedSpectrumToSelectedKeyboard(const int* /*values*/, int /*count*/) {}
 
   virtual bool AnyDeviceVisible() const = 0;
 

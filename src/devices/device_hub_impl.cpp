@@ -46,4 +46,18 @@ void DeviceHubImpl::FeedBandLevels(const int* levels, int count) {
   });
 }
 
+int DeviceHubImpl::ConnectedKeyboardRows() {
+  std::lock_guard lock(manager_.SlotsLock());
+  int rows = 0;
+  for (const DeviceSlot& slot : manager_.Slots()) {
+    if (slot.connected == 1 && (slot.kind == 1 || slot.kind == 9)) ++rows;
+  }
+  return rows;
+}
+
+void DeviceHubImpl::FeedSpectrumToSelectedKeyboard(const int* values, int count) {
+  CQuilletFamilyDevice* d = Current();
+  if (d && d->GetKind() == kKindKeyboard) d->FeedSpectrum(values, count);
+}
+
 }  // namespace tr527

@@ -20,6 +20,8 @@ class DeviceHubImpl : public DeviceHub {
   bool ApplyTemporaryLightMode(int mode) override;
   void RestoreOwnLightMode() override;
   void FeedBandLevels(const int* levels, int count) override;
+  int ConnectedKeyboardRows() override;
+  void FeedSpectrumToSelectedKeyboard(const int* values, int count) override;
   bool AnyDeviceVisible() const override { return manager_.AnyDeviceVisible(); }
   void OnDeviceArrived(int slot, std::function<void(bool opened)> done) override {
     manager_.OnDeviceArrived(slot, std::move(done));
