@@ -39,6 +39,11 @@ KeyboardPage::KeyboardPage(ui::SkinLoader& loader, QWidget* parent, CQuilletKeyb
   if (auto* box = qobject_cast<QBoxLayout*>(page_->layout()))
     box->insertWidget(1, keySet_->Widget());
   keySet_->Widget()->setVisible(false);
+  macros_ = std::make_unique<MacroPage>(page_, device_);
+  if (auto* box = qobject_cast<QBoxLayout*>(page_->layout()))
+    box->insertWidget(2, macros_->Widget());
+  macros_->Widget()->setVisible(false);
+  macros_->SetLibraryListener([this] { keySet_->SelectKey(keySet_->SelectedKey()); });
   for (const auto& key : keys_) {
     const int index = key->objectName().mid(4).toInt();  // "key_N"
     QObject::connect(key, &QAbstractButton::clicked, page_, [this, index] {
@@ -50,8 +55,12 @@ KeyboardPage::KeyboardPage(ui::SkinLoader& loader, QWidget* parent, CQuilletKeyb
 
 void KeyboardPage::ShowFunctionPage(int page) {
   if (keySet_) keySet_->Widget()->setVisible(page == 2);
-  // The keys tab needs the room of the option rows, which belong to the system tab.
-  if (auto* options = Find<QWidget>("keyboard_options")) options->setVisible(page != 2);
+  if (macros_) macros_->Widget()->setVisible(page == 3);
+  // The keys and macro tabs need the room of the option rows, which belong to the system tab;
+  // the macro tab needs no picture.
+  if (auto* options = Find<QWidget>("keyboard_options"))
+    options->setVisible(page != 2 && page != 3);
+  if (panel_) panel_->setVisible(page != 3);
 }
 
 KeyboardPage::~KeyboardPage() {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/key_set_page.h"
+#include "app/macro_page.h"
 #include "devices/device_views.h"
 #include "devices/keyboard_options.h"
 #include "ui/controls/device_key_button_ui.h"
@@ -37,9 +38,10 @@ class KeyboardPage : public DevicePageView, public KeyboardOptionsView {
   // notifications that are not the page's options.
   bool Notify(const ui::TNotifyUI& msg);
   ui::CSelectPanelUI* Panel() const { return panel_; }
-  // The key page shows on the keys tab (function page 2).
+  // The key page shows on the keys tab (function page 2), the macro page on page 3.
   void ShowFunctionPage(int page);
   KeySetPage* KeySet() const { return keySet_.get(); }
+  MacroPage* Macros() const { return macros_.get(); }
 
   // DevicePageView.
   std::vector<PageControl> ContainerChildren() const override;
@@ -67,6 +69,7 @@ class KeyboardPage : public DevicePageView, public KeyboardOptionsView {
   QPointer<ui::CSelectPanelUI> panel_;
   std::vector<QPointer<ui::CDeviceKeyButtonUI>> keys_;
   std::unique_ptr<KeySetPage> keySet_;
+  std::unique_ptr<MacroPage> macros_;
   bool showing_ = false;  // the device is setting the controls: their changes are not the user's
 };
 

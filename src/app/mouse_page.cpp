@@ -63,6 +63,11 @@ MousePage::MousePage(ui::SkinLoader& loader, QWidget* parent, CQuilletMouseDevic
   if (auto* box = qobject_cast<QBoxLayout*>(column ? column->layout() : page_->layout()))
     box->insertWidget(0, keySet_->Widget());
   keySet_->Widget()->setVisible(false);
+  macros_ = std::make_unique<MacroPage>(column ? column : page_.data(), device_);
+  if (auto* box = qobject_cast<QBoxLayout*>(column ? column->layout() : page_->layout()))
+    box->insertWidget(1, macros_->Widget());
+  macros_->Widget()->setVisible(false);
+  macros_->SetLibraryListener([this] { keySet_->SelectKey(keySet_->SelectedKey()); });
   for (const auto& key : keys_) {
     bool ok = false;
     const int index = key->objectName().mid(4).toInt(&ok);  // "key_N"
@@ -77,10 +82,12 @@ MousePage::MousePage(ui::SkinLoader& loader, QWidget* parent, CQuilletMouseDevic
 void MousePage::ShowFunctionPage(int page) {
   if (!keySet_) return;
   keySet_->Widget()->setVisible(page == 2);
-  // The sensitivity and pointer pages make room for it.
+  if (macros_) macros_->Widget()->setVisible(page == 3);
+  // The sensitivity and pointer pages make room for them.
   for (const char* name : {"mouse_option_layout", "mouse_device_seting_layout"}) {
-    if (auto* w = Find<QWidget>(name)) w->setVisible(page != 2);
+    if (auto* w = Find<QWidget>(name)) w->setVisible(page != 2 && page != 3);
   }
+  if (panel_) panel_->setVisible(page != 3);
   if (page == 2) keySet_->SelectKey(keySet_->SelectedKey());
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/key_set_page.h"
+#include "app/macro_page.h"
 #include "app/pointer_settings.h"
 #include "devices/device_views.h"
 #include "devices/mouse_page_view.h"
@@ -38,6 +39,7 @@ class MousePage : public MousePageView, public DevicePageView {
   // The key page shows on the keys tab (function page 2).
   void ShowFunctionPage(int page);
   KeySetPage* KeySet() const { return keySet_.get(); }
+  MacroPage* Macros() const { return macros_.get(); }
 
   // MousePageView.
   bool HasControl(const std::string& name) const override;
@@ -84,6 +86,7 @@ class MousePage : public MousePageView, public DevicePageView {
   QPointer<ui::CSelectPanelUI> panel_;
   std::vector<QPointer<ui::CDeviceKeyButtonUI>> keys_;
   std::unique_ptr<KeySetPage> keySet_;
+  std::unique_ptr<MacroPage> macros_;
 };
 
 }  // namespace tr527

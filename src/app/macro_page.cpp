@@ -1,0 +1,381 @@
+#include "app/macro_page.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <filesystem>
+
+#include "app/msg_wnd.h"
+#include "devices/family_devices.h"
+#include "macros/key_tables.h"
+#include "ui/file_dialogs.h"
+#include "ui/text_catalogue.h"
+
+namespace tr527 {
+
+namespace {
+
+using ui::TextCatalogue;
+
+constexpr int kRowHeight = 30;
+constexpr const char* kMacroFilter = "Macro Files(*.mac)|*.mac;||";
+
+QPushButton* Button(const char* name, QWidget* parent, QLayout* layout) {
+  auto* b = new QPushButton(parent);
+  b->setObjectName(QString::fromLatin1(name));
+  TextCatalogue::SetTextId(b, QString::fromLatin1(name));
+  layout->addWidget(b);
+  return b;
+}
+
+QString Translate(const std::string& id) {
+  return TextCatalogue::Instance().Text(QString::fromStdString(id));
+}
+
+}  // namespace
+
+MacroPage::MacroPage(QWidget* parent, CQuilletFamilyDevice& device)
+    : device_(device), library_(device.MacroFolder()) {
+  ask_ = [this](const char* id, bool withCancel) {
+    return ShowMessageBox(root_, QString(), QString::fromLatin1(id), 96, true,
+                          withCancel ? 1 : 0) == 1;
+  };
+  choose_ = [this](bool save) {
+    ui::OpenFileRequest request{QString::fromLatin1(kMacroFilter), QStringLiteral("mac"),
+                                QStringLiteral("*.mac"), QString()};
+    auto& dialogs = ui::FileDialogs::Current();
+    const auto path = save ? dialogs.SaveFile(root_, request) : dialogs.OpenFile(root_, request);
+    return path.value_or(QString());
+  };
+  Build(parent);
+  Reload();
+}
+
+void MacroPage::Build(QWidget* parent) {
+  root_ = new QWidget(parent);
+  root_->setObjectName(QStringLiteral("MacroControlItem"));
+  auto* outer = new QHBoxLayout(root_);
+  outer->setContentsMargins(4, 8, 4, 4);
+  outer->setSpacing(16);
+
+  // The library.
+  auto* left = new QVBoxLayout;
+  auto* title = new QLabel(root_);
+  TextCatalogue::SetTextId(title, QStringLiteral("macro_list_title"));
+  left->addWidget(title);
+  names_ = new QListWidget(root_);
+  names_->setObjectName(QStringLiteral("macro_name_list"));
+  names_->setMaximumWidth(260);
+  left->addWidget(names_, 1);
+  nameEdit_ = new QLineEdit(root_);
+  nameEdit_->setObjectName(QStringLiteral("macro_edit_macroname"));
+  nameEdit_->setMaximumWidth(260);
+  left->addWidget(nameEdit_);
+  auto* nameRow = new QHBoxLayout;
+  QObject::connect(Button("macro_btn_name_add", root_, nameRow), &QPushButton::clicked, root_,
+                   [this] {
+                     if (ask_("message_text_28", true)) AddMacro();
+                   });
+  QObject::connect(Button("macro_btn_name_sub", root_, nameRow), &QPushButton::clicked, root_,
+                   [this] { DeleteMacro(); });
+  QObject::connect(Button("macro_btn_name_edit", root_, nameRow), &QPushButton::clicked, root_,
+                   [this] { RenameMacro(); });
+  left->addLayout(nameRow);
+  auto* fileRow = new QHBoxLayout;
+  QObject::connect(Button("macro_btn_import", root_, fileRow), &QPushButton::clicked, root_,
+                   [this] { ImportMacro(); });
+  QObject::connect(Button("macro_btn_export", root_, fileRow), &QPushButton::clicked, root_,
+                   [this] { ExportMacro(); });
+  left->addLayout(fileRow);
+  outer->addLayout(left);
+
+  // The steps of the selected macro.
+  actionLayout_ = new QWidget(root_);
+  actionLayout_->setObjectName(QStringLiteral("macro_action_layout"));
+  auto* right = new QVBoxLayout(actionLayout_);
+  right->setContentsMargins(0, 0, 0, 0);
+  auto* stepsTitle = new QLabel(actionLayout_);
+  TextCatalogue::SetTextId(stepsTitle, QStringLiteral("macro_steps_title"));
+  right->addWidget(stepsTitle);
+  steps_ = new QListWidget(actionLayout_);
+  steps_->setObjectName(QStringLiteral("macro_action_list"));
+  right->addWidget(steps_, 1);
+  auto* moveRow = new QHBoxLayout;
+  for (auto [name, how] : {std::pair{"macro_btn_uptop", -2}, std::pair{"macro_btn_up", -1},
+                           std::pair{"macro_btn_down", 1}, std::pair{"macro_btn_downbottom", 2}}) {
+    QObject::connect(Button(name, actionLayout_, moveRow), &QPushButton::clicked, root_,
+                     [this, how = how] { MoveStep(how); });
+  }
+  QObject::connect(Button("macro_btn_delete", actionLayout_, moveRow), &QPushButton::clicked, root_,
+                   [this] { DeleteStep(); });
+  QObject::connect(Button("macro_btn_deleteall", actionLayout_, moveRow), &QPushButton::clicked,
+                   root_, [this] { DeleteAllSteps(); });
+  right->addLayout(moveRow);
+
+  auto* insertRow = new QHBoxLayout;
+  auto* menuButton = Button("macro_insert_button", actionLayout_, insertRow);
+  auto* menu = new QMenu(menuButton);
+  for (const char* button : {"left", "right", "middle", "forward", "back"}) {
+    for (const char* action : {"down", "up", "click"}) {
+      const QString item =
+          QStringLiteral("%1_%2").arg(QLatin1String(button), QLatin1String(action));
+      QAction* a = menu->addAction(item);
+      a->setObjectName(item);
+      QObject::connect(a, &QAction::triggered, root_, [this, item] {
+        InsertSteps(macros::ButtonSteps(item.toStdString(), fixedDelay_));
+      });
+    }
+  }
+  menuButton->setMenu(menu);
+  auto* moves = new QWidget(actionLayout_);
+  moves->setObjectName(QStringLiteral("mouse_move_layout"));
+  auto* movesRow = new QHBoxLayout(moves);
+  movesRow->setContentsMargins(0, 0, 0, 0);
+  const std::tuple<const char*, const char*, macros::MoveDirection> kMoves[] = {
+      {"mouse_x_left_edit", "macro_inset_moveleftkey_btn", macros::MoveDirection::kLeft},
+      {"mouse_x_right_edit", "macro_inset_moverightkey_btn", macros::MoveDirection::kRight},
+      {"mouse_y_up_edit", "macro_inset_moveupkey_btn", macros::MoveDirection::kUp},
+      {"mouse_y_down_edit", "macro_inset_movedownkey_btn", macros::MoveDirection::kDown}};
+  static const char* kMoveText[] = {"mouse_move_to_left_text", "mouse_move_to_right_text",
+                                    "mouse_move_to_up_text", "mouse_move_to_down_text"};
+  int i = 0;
+  for (const auto& [edit, button, direction] : kMoves) {
+    auto* e = new QLineEdit(moves);
+    e->setObjectName(QString::fromLatin1(edit));
+    e->setText(QStringLiteral("10"));
+    e->setMaximumWidth(48);
+    moveEdits_[i] = e;
+    auto* b = new QPushButton(moves);
+    b->setObjectName(QString::fromLatin1(button));
+    TextCatalogue::SetTextId(b, QString::fromLatin1(kMoveText[i]));
+    movesRow->addWidget(e);
+    movesRow->addWidget(b);
+    QObject::connect(b, &QPushButton::clicked, root_,
+                     [this, direction = direction] { InsertMove(direction); });
+    ++i;
+  }
+  insertRow->addStretch(1);
+  right->addLayout(insertRow);
+  right->addWidget(moves);
+  auto* saveRow = new QHBoxLayout;
+  QObject::connect(Button("macro_btn_save", actionLayout_, saveRow), &QPushButton::clicked, root_,
+                   [this] { SaveMacro(); });
+  QObject::connect(Button("macro_btn_cancel", actionLayout_, saveRow), &QPushButton::clicked, root_,
+                   [this] { ShowMacro(); });
+  saveRow->addStretch(1);
+  right->addLayout(saveRow);
+  outer->addWidget(actionLayout_, 1);
+  TextCatalogue::Instance().Track(root_);
+
+  QObject::connect(names_, &QListWidget::currentRowChanged, root_, [this](int) { ShowMacro(); });
+}
+
+void MacroPage::Reload() {
+  library_.Load();
+  const QSignalBlocker block(names_);
+  names_->clear();
+  for (const auto& e : library_.Entries()) {
+    auto* item = new QListWidgetItem(QString::fromStdString(e.name), names_);
+    item->setData(Qt::UserRole, QString::fromStdString(e.guid));
+    item->setSizeHint(QSize(0, kRowHeight));
+  }
+  names_->setCurrentRow(library_.Count() > 0 ? 0 : -1);
+  ShowMacro();
+}
+
+int MacroPage::SelectedMacro() const { return names_->currentRow(); }
+int MacroPage::StepCount() const { return steps_->count(); }
+
+void MacroPage::LibraryChanged() {
+  device_.LoadLibraries();
+  if (libraryChanged_) libraryChanged_();
+}
+
+void MacroPage::ShowMacro() {
+  steps_->clear();
+  const int index = SelectedMacro();
+  const bool any = index >= 0 && index < library_.Count();
+  for (QWidget* w :
+       {static_cast<QWidget*>(actionLayout_), root_->findChild<QWidget*>("macro_btn_export"),
+        root_->findChild<QWidget*>("macro_btn_name_sub"),
+        root_->findChild<QWidget*>("macro_btn_name_edit")}) {
+    if (w) w->setEnabled(any);
+  }
+  if (!any) {
+    nameEdit_->setText(QStringLiteral(" "));
+    return;
+  }
+  const auto events = library_.LoadEvents(index);
+  for (size_t i = 0; i < events.size(); ++i) AddStepRow(static_cast<int>(i), events[i]);
+  nameEdit_->setText(QString::fromStdString(library_.Entries()[static_cast<size_t>(index)].name));
+}
+
+void MacroPage::AddStepRow(int at, const macros::MacroEvent& e) {
+  auto* row = new QWidget;
+  row->setObjectName(QStringLiteral("macro_action"));
+  auto* h = new QHBoxLayout(row);
+  h->setContentsMargins(6, 0, 6, 0);
+  auto* name = new QLabel(row);
+  const auto label = macros::StepLabel(e);
+  name->setText(label ? Translate(*label) : QString());
+  name->setProperty("styleName", e.type == macros::kStepKey || e.type == macros::kStepModifier
+                                     ? "macro_label_keyboard_style"
+                                     : "macro_label_mouse_style");
+  auto* action = new QLabel(row);
+  if (e.type == macros::kStepMoveX || e.type == macros::kStepMoveY) {
+    action->setText(QString::number(e.button));
+  } else {
+    action->setText(Translate(e.down ? "macro_action_down" : "macro_action_up"));
+  }
+  auto* delay = new QLineEdit(row);
+  delay->setObjectName(QStringLiteral("macro_delay"));
+  delay->setMaxLength(6);
+  delay->setFixedHeight(25);
+  delay->setMaximumWidth(90);
+  delay->setText(QString::number(macros::ClampDelay(e.delay)));
+  QObject::connect(delay, &QLineEdit::editingFinished, root_, [this] { SaveMacro(); });
+  h->addWidget(name, 2);
+  h->addWidget(action, 1);
+  h->addWidget(delay);
+  auto* item = new QListWidgetItem;
+  item->setSizeHint(QSize(0, kRowHeight));
+  // The step without its delay: the delay edit holds that.
+  item->setData(Qt::UserRole, QVariantList{e.type, e.button, e.down});
+  steps_->insertItem(at, item);
+  steps_->setItemWidget(item, row);
+}
+
+macros::MacroEvent MacroPage::StepAt(int row) const {
+  QListWidgetItem* item = steps_->item(row);
+  const QVariantList v = item->data(Qt::UserRole).toList();
+  macros::MacroEvent e;
+  e.type = v.value(0).toInt();
+  e.button = v.value(1).toInt();
+  e.down = v.value(2).toBool();
+  if (auto* delay = steps_->itemWidget(item)->findChild<QLineEdit*>("macro_delay")) {
+    // An empty delay is saved as 0, and shown so.
+    if (delay->text().isEmpty()) delay->setText(QStringLiteral("0"));
+    e.delay = macros::DelayFromEdit(delay->text().toStdString());
+  }
+  return e;
+}
+
+void MacroPage::SaveMacro() {
+  const int index = SelectedMacro();
+  if (index < 0) return;
+  std::vector<macros::MacroEvent> events;
+  for (int r = 0; r < steps_->count(); ++r) events.push_back(StepAt(r));
+  library_.SaveEvents(index, events);
+}
+
+void MacroPage::AddMacro() {
+  int index = -1;
+  const auto r = library_.Add(&index);
+  if (r == macros::LibraryResult::kFull) {
+    ask_("message_text_30", false);
+    return;
+  }
+  if (r != macros::LibraryResult::kOk) return;
+  Reload();
+  names_->setCurrentRow(index);
+  LibraryChanged();
+}
+
+void MacroPage::DeleteMacro() {
+  const int index = SelectedMacro();
+  if (index < 0 || !ask_("message_text_4", true)) return;
+  bool used = false;
+  for (const KeyRecord& k : device_.KeyList()) {
+    used |= keys::IsMacroType(k.assignment.type) && k.assignment.code == index;
+  }
+  if (used && !ask_("message_text_2", true)) return;
+  const bool keysChanged = device_.RenumberMacroKeys(index);
+  library_.Remove(index);
+  Reload();
+  LibraryChanged();
+  if (keysChanged) device_.UploadKeys({});
+}
+
+void MacroPage::RenameMacro() {
+  const int index = SelectedMacro();
+  const auto r = library_.Rename(index, nameEdit_->text().toStdString());
+  if (r == macros::LibraryResult::kDuplicate) {
+    ask_("message_text_5", false);
+    return;
+  }
+  if (r != macros::LibraryResult::kOk) return;
+  names_->item(index)->setText(nameEdit_->text());
+  LibraryChanged();
+}
+
+void MacroPage::ImportMacro() {
+  if (library_.Count() >= macros::kMaxMacros) {
+    ask_("message_text_30", false);
+    return;
+  }
+  const QString path = choose_(false);
+  if (path.isEmpty()) return;
+  int index = -1;
+  const auto r = library_.Import(path.toStdString(), &index);
+  if (r == macros::LibraryResult::kFull) ask_("message_text_30", false);
+  if (r != macros::LibraryResult::kOk) return;
+  Reload();
+  names_->setCurrentRow(index);
+  LibraryChanged();
+}
+
+void MacroPage::ExportMacro() {
+  const int index = SelectedMacro();
+  if (index < 0) return;
+  const QString path = choose_(true);
+  if (!path.isEmpty()) library_.Export(index, path.toStdString());
+}
+
+void MacroPage::MoveStep(int how) {
+  const int row = steps_->currentRow();
+  const int last = steps_->count() - 1;
+  if (row < 0) return;
+  int to = row;
+  if (how == -1 && row > 0) to = row - 1;
+  if (how == -2 && row > 0) to = 0;
+  if (how == 1 && row < last) to = row + 1;
+  if (how == 2 && row < last) to = last;
+  if (to == row) return;
+  const macros::MacroEvent e = StepAt(row);
+  delete steps_->takeItem(row);
+  AddStepRow(to, e);
+  steps_->setCurrentRow(to);
+  SaveMacro();
+}
+
+void MacroPage::DeleteStep() {
+  const int row = steps_->currentRow();
+  if (row < 0) return;
+  delete steps_->takeItem(row);
+  SaveMacro();
+}
+
+void MacroPage::DeleteAllSteps() {
+  steps_->clear();
+  SaveMacro();
+}
+
+void MacroPage::InsertSteps(const std::vector<macros::MacroEvent>& steps) {
+  if (SelectedMacro() < 0) return;
+  // After the selected row; after the first one when none is selected.
+  int at = steps_->currentRow() >= 0 ? steps_->currentRow() + 1 : std::min(1, steps_->count());
+  for (const auto& e : steps) AddStepRow(at++, e);
+  steps_->setCurrentRow(at - 1);
+  SaveMacro();
+}
+
+void MacroPage::InsertMove(macros::MoveDirection direction) {
+  const QLineEdit* edit = moveEdits_[static_cast<int>(direction)];
+  InsertSteps({macros::MoveStep(direction, edit->text().toStdString(), fixedDelay_)});
+}
+
+}  // namespace tr527
