@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "base/debug_channel.h"
+#include "profiles/json_access.h"
 #include "profiles/json_file.h"
 #include "profiles/profile_paths.h"
 
@@ -29,18 +30,18 @@ bool IsBlank(const std::string& s) {
 
 const Json::Value* DeviceSettings(const Json::Value& root) {
   if (!root.isObject()) return nullptr;
-  const Json::Value* device = root.find("Device", "Device" + 6);
+  const Json::Value* device = json::Find(root, "Device");
   if (!device || !device->isArray() || device->empty() || !(*device)[0].isObject()) return nullptr;
   return &(*device)[0];
 }
 
 bool HasObject(const Json::Value& v, const char* key) {
-  const Json::Value* m = v.find(key, key + std::char_traits<char>::length(key));
+  const Json::Value* m = json::Find(v, key);
   return m && m->isObject();
 }
 
 bool HasMember(const Json::Value& v, const char* key) {
-  const Json::Value* m = v.find(key, key + std::char_traits<char>::length(key));
+  const Json::Value* m = json::Find(v, key);
   return m && !m->isNull();
 }
 
