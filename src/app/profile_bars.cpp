@@ -11,6 +11,7 @@
 #include "devices/family_devices.h"
 #include "profiles/profile_paths.h"
 #include "ui/file_dialogs.h"
+#include "ui/text_catalogue.h"
 
 namespace tr527 {
 namespace {
@@ -188,10 +189,17 @@ void ProfileBars::SwitchDevice(ui::CDeviceProfileUI& bar, CQuilletFamilyDevice& 
   // Only a connected device has a settings block and keys to write (on its I/O worker).
   if (!device.CommandChannel().IsOpen()) return;
   device.WriteSettingsBlock(0, 0);
-  device.UploadKeys([](const KeyUploadResult& r) {
-    if (r.macros != 0 || r.keyTable != 1)
-      DebugPrintf("profile switch: keys not uploaded (macros %d, key table %d)", r.macros,
-                  r.keyTable);
+  const QPointer<ProfileBars> self(this);
+  device.UploadKeys([self](const KeyUploadResult& r) {
+    if (!self) return;
+    if (r.macros > 0) {
+      // The macros do not fit: the number of steps too many is part of the text.
+      QString text = ui::TextCatalogue::Instance().Text(QStringLiteral("message_text_16"));
+      text.replace(QStringLiteral("%d"), QString::number(r.macros));
+      ShowMessageBox(self->parent_, QString(), text, self->dpi_ ? self->dpi_() : 96, false, 0);
+    } else if (r.macros < 0 || r.keyTable != 1) {
+      self->Tell("message_text_7");
+    }
   });
 }
 

@@ -40,7 +40,7 @@ class ProfileBars : public QObject {
   void SwitchPending();
   // Puts `device` on the profile its bar selects: loaded, applied, pages refreshed and its
   // settings block written.
-  static void SwitchDevice(ui::CDeviceProfileUI& bar, CQuilletFamilyDevice& device);
+  void SwitchDevice(ui::CDeviceProfileUI& bar, CQuilletFamilyDevice& device);
 
  private:
   CQuilletFamilyDevice* DeviceOf(ui::CDeviceProfileUI* bar) const;

@@ -181,6 +181,18 @@ TEST_F(ProfileBarTest, ASwitchReachesTheDeviceAndAChangeSurvivesARestart) {
   EXPECT_EQ(saved["profileUUID"].asString(), id);
 }
 
+TEST_F(ProfileBarTest, AKeyTableTheKeyboardRefusesOnASwitchIsTold) {
+  PlugKeyboard();
+  ui::CDeviceProfileUI* bar = Bar(Keyboard());
+  ASSERT_EQ(bar->CreateProfile(), ProfileResult::kDone);
+  BoxAnswers boxes;
+  sim_->device(sim::Family::kKeyboard).AddFault({sim::FaultKind::kRejected, 1, 0x09, 0});
+  Choose(bar, 1);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.seen.empty(); }, 3000));
+  EXPECT_EQ(boxes.seen[0], Text("message_text_7"));
+  EXPECT_EQ(Keyboard()->GetProfileId(), bar->GetCurrentProfileId());
+}
+
 TEST_F(ProfileBarTest, AfterTheKeyboardReportsAProfileChangeTheBarShowsTheProfileInUse) {
   PlugKeyboard();
   CQuilletFamilyDevice* keyboard = Keyboard();
