@@ -24,7 +24,7 @@ constexpr pa_usec_t kReconnectUsec = 3000000;
 class PulseSession {
  public:
   PulseSession(pa_mainloop* loop, std::string server, AudioCaptureEvents* events)
-      : loop_(loop), api_(pa_mainloop_get_api(loop)), server_(std::move(server)), events_(events) {}
+      : api_(pa_mainloop_get_api(loop)), server_(std::move(server)), events_(events) {}
   ~PulseSession() {
     DropStream();
     DropContext();
@@ -197,7 +197,6 @@ class PulseSession {
     events_->OnCaptureStatus(status_);
   }
 
-  pa_mainloop* loop_;
   pa_mainloop_api* api_;
   std::string server_;
   AudioCaptureEvents* events_;
