@@ -83,7 +83,10 @@ void MacroListFile(const uint8_t* data, size_t size) {
   macros::MacroLibrary library(f);
   library.Load();
   for (int i = 0; i < library.Count(); ++i) {
-    if (!macros::IsPlainGuid(library.Entries()[static_cast<size_t>(i)].guid)) abort();
+    // An entry may name anything; its path must stay in the folder or be empty.
+    const std::string path = library.MacroPath(i);
+    if (!path.empty() && (path.rfind(f, 0) != 0 || path.find('/', f.size()) != std::string::npos))
+      abort();
     library.LoadEvents(i);
   }
   library.Add();
