@@ -104,12 +104,22 @@ TEST(LightGating, KeyboardLeavingAHostDrawnModeStopsStepping) {
   kb.SetPreviewEnabled(0);
   kb.CommandChannel().SetOpen(true);
   kb.StartLightThread();
-  std::this_thread::sleep_for(50ms);
+  using Clock = std::chrono::steady_clock;
+  auto start = Clock::now();
+  while (kb.EffectSteps() == 0 && Clock::now() - start < 2s) std::this_thread::sleep_for(1ms);
   EXPECT_GT(kb.EffectSteps(), 0u);
   s.SelectItem = 2;  // the keyboard runs this mode itself
   kb.SetLightSetting(s);
-  std::this_thread::sleep_for(20ms);  // a pass in progress may still finish
-  const uint64_t steps = kb.EffectSteps();
+  // A pass in progress may still finish (late on a loaded machine): wait for a quiet 50 ms.
+  uint64_t steps = kb.EffectSteps();
+  start = Clock::now();
+  for (auto quiet = Clock::now(); Clock::now() - quiet < 50ms && Clock::now() - start < 2s;) {
+    std::this_thread::sleep_for(5ms);
+    if (kb.EffectSteps() != steps) {
+      steps = kb.EffectSteps();
+      quiet = Clock::now();
+    }
+  }
   const uint64_t wakeups = kb.LightWakeups();
   std::this_thread::sleep_for(200ms);
   EXPECT_EQ(kb.EffectSteps(), steps);
