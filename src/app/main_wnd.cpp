@@ -17,6 +17,7 @@
 #include "app/keyboard_page.h"
 #include "app/monitor_fit.h"
 #include "app/mouse_page.h"
+#include "app/mousepad_page.h"
 #include "app/msg_wnd.h"
 #include "app/music_lighting.h"
 #include "app/profile_bars.h"
@@ -29,6 +30,7 @@
 #include "devices/device_hub_impl.h"
 #include "devices/device_scanner.h"
 #include "devices/mouse_device.h"
+#include "devices/mousepad_device.h"
 #include "devices/sync_lighting_thread.h"
 #include "profiles/profile_paths.h"
 #include "ui/font_set.h"
@@ -73,6 +75,7 @@ void CMainWnd::StartDevices() {
   CreateProfileBars();
   CreateKeyboardPage();
   CreateMousePage();
+  CreateMousepadPage();
 
   DeviceScanner::Callbacks callbacks;
   // The scan waits until the UI thread has handled each slot, unless shutdown begins.
@@ -132,6 +135,7 @@ void CMainWnd::Shutdown() {
   keyboardPage_.reset();
   mousePage_.reset();
   profiles_.reset();
+  mousepadPage_.reset();
   // Bounded: the links' waits are cancelled before any worker is joined.
   manager_.reset();
   scanner_.reset();
@@ -592,6 +596,18 @@ void CMainWnd::CreateMousePage() {
   }
 }
 
+void CMainWnd::CreateMousepadPage() {
+  auto* pages = FindControl<QStackedWidget>("function_pages");
+  if (!pages) return;
+  for (size_t i = 0; i < kDefinitionCount; ++i) {
+    auto* pad = dynamic_cast<CQuilletMousePadDevice*>(manager_->Device(i));
+    if (!pad) continue;
+    mousepadPage_ = std::make_unique<MousepadPage>(Loader(), pages, *pad);
+    if (mousepadPage_->Page()) pages->addWidget(mousepadPage_->Page());
+    return;
+  }
+}
+
 void CMainWnd::ShowDevicePage() {
   auto* pages = FindControl<QStackedWidget>("function_pages");
   QWidget* empty = FindControl("function_page_empty");
@@ -600,7 +616,11 @@ void CMainWnd::ShowDevicePage() {
   const bool keyboard =
       d && d->GetKind() == kKindKeyboard && keyboardPage_ && keyboardPage_->Page();
   const bool mouse = d && d->GetKind() == kKindMouse && mousePage_ && mousePage_->Page();
-  pages->setCurrentWidget(keyboard ? keyboardPage_->Page() : mouse ? mousePage_->Page() : empty);
+  const bool pad = d && d->GetKind() == kKindMousePad && mousepadPage_ && mousepadPage_->Page();
+  pages->setCurrentWidget(keyboard ? keyboardPage_->Page()
+                          : mouse  ? mousePage_->Page()
+                          : pad    ? mousepadPage_->Page()
+                                   : empty);
   // The profile bar and the function tabs of the selected device.
   ui::CDeviceProfileUI* bar = profiles_ ? profiles_->BarOf(d) : nullptr;
   if (auto* stack = FindControl<QStackedWidget>("profile_bars"); stack && bar)

@@ -30,6 +30,7 @@ class DeviceBar;
 class KeyboardPage;
 class MousePage;
 class ProfileBars;
+class MousepadPage;
 class DeviceHubImpl;
 class DeviceScanner;
 class SyncLightingThread;
@@ -92,6 +93,7 @@ class CMainWnd : public ui::SkinWindow, public ui::ReceiverImpl {
   // One profile bar per device in "profile_bars"; each device starts on its bar's profile.
   void CreateProfileBars();
   ProfileBars* Profiles() const { return profiles_.get(); }
+  void CreateMousepadPage();
   void ShowDevicePage();
   bool TrayAvailable() const;
   void CloseChildWindows();
@@ -168,6 +170,7 @@ class CMainWnd : public ui::SkinWindow, public ui::ReceiverImpl {
   std::unique_ptr<KeyboardPage> keyboardPage_;  // goes before the devices
   std::unique_ptr<MousePage> mousePage_;        // likewise
   std::unique_ptr<ProfileBars> profiles_;       // likewise
+  std::unique_ptr<MousepadPage> mousepadPage_;  // likewise
   std::unique_ptr<DeviceHubImpl> devicesHub_;
   std::unique_ptr<DeviceScanner> scanner_;
   std::unique_ptr<SyncLightingThread> sync_;

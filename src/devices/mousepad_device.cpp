@@ -53,7 +53,10 @@ void CQuilletMousePadDevice::ReadDeviceState() {
 void CQuilletMousePadDevice::OnDeviceSync() {
   const std::optional<PadReading> reading = ReadDeviceSettings();
   if (!reading) return;
-  PostToUi([this, r = *reading] { AdoptReading(r); });
+  PostToUi([this, r = *reading] {
+    AdoptReading(r);
+    if (owner_) owner_->OnPadSynced(r.slot);
+  });
 }
 
 void CQuilletMousePadDevice::AdoptReading(const PadReading& r) {

@@ -3,11 +3,11 @@
 #include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QRadialGradient>
 #include <algorithm>
 
 #include "ui/controls/device_key_button_ui.h"
 #include "ui/controls/select_panel_ui.h"
+#include "ui/led_picture.h"
 
 namespace tr527::ui {
 
@@ -133,24 +133,6 @@ class MousePlacer : public QObject {
   MouseBody* body_;
 };
 
-// An LED of the mouse: a glowing strip in its colour, dark when off.
-class MouseLedPicture : public CDeviceKeyButtonUI {
- public:
-  using CDeviceKeyButtonUI::CDeviceKeyButtonUI;
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    const double radius = std::min(r.width(), r.height()) / 2;
-    const QColor light = TintOn() ? LightColour() : QColor(0x30, 0x34, 0x3E);
-    p.setPen(Qt::NoPen);
-    p.setBrush(light.value() > 8 ? light : QColor(0x30, 0x34, 0x3E));
-    p.drawRoundedRect(r, radius, radius);
-  }
-};
-
 }  // namespace
 
 const std::vector<MousePlace>& MousePlaces() {
@@ -164,7 +146,7 @@ void BuildMousePicture(CSelectPanelUI* panel) {
   auto* body = new MouseBody(panel);
   for (const MousePlace& m : MousePlaces()) {
     CDeviceKeyButtonUI* b =
-        m.kind == MousePlace::kLed ? new MouseLedPicture(panel) : new CDeviceKeyButtonUI(panel);
+        m.kind == MousePlace::kLed ? new LedPicture(panel) : new CDeviceKeyButtonUI(panel);
     switch (m.kind) {
       case MousePlace::kKey:
         b->setObjectName(QStringLiteral("key_%1").arg(m.index));

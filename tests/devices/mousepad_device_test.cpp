@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "devices/mousepad_device.h"
 #include "mouse_test_support.h"
@@ -21,6 +22,13 @@ class TestPad : public CQuilletMousePadDevice {
   void LoadLibraries() override {}
   void SetDefaultLightValues(std::vector<int32_t> v) { libraries_.defaultLightValues = v; }
   void Notify(uint16_t code) { OnLinkNotification(0, code); }
+};
+
+class SyncOwner : public DeviceOwner {
+ public:
+  std::vector<int> synced;
+  void ShowHideEntry(int, int) override {}
+  void OnPadSynced(int slot) override { synced.push_back(slot); }
 };
 
 class PadOnBus : public ::testing::Test {
@@ -92,7 +100,10 @@ TEST_F(PadOnBus, ASyncReadsTheRecordAndThePreviewRunsItsModeAndSpeed) {
   for (size_t i = 9; i < 21; ++i) block[i] = static_cast<uint8_t>(i);
   ASSERT_TRUE(device_.Poke(sim::Memory::kSettings, 33, block));
   ASSERT_TRUE(device_.Poke(sim::Memory::kSettings, 0, {1}));
+  SyncOwner owner;
+  pad_.SetOwnerWindow(&owner);
   pad_.OnDeviceSync();
+  EXPECT_EQ(owner.synced, std::vector<int>{1});  // the window hears of the slot read
   const PadRecord r = pad_.Record();
   EXPECT_EQ(r[0], 1);
   EXPECT_EQ(r[1], 2);
@@ -109,6 +120,8 @@ TEST_F(PadOnBus, ASyncReadsTheRecordAndThePreviewRunsItsModeAndSpeed) {
   ASSERT_TRUE(device_.Poke(sim::Memory::kSettings, 0, {0}));
   pad_.OnDeviceSync();
   EXPECT_EQ(pad_.Record(), r);
+  EXPECT_EQ(owner.synced, std::vector<int>{1});  // nothing read, nothing told
+  pad_.SetOwnerWindow(nullptr);
 }
 
 TEST_F(PadOnBus, ANewModeStartsTheRingAtItsFirstPosition) {
