@@ -14,6 +14,7 @@
 
 #include "app/create_control.h"
 #include "app/device_bar.h"
+#include "app/headset_page.h"
 #include "app/keyboard_page.h"
 #include "app/monitor_fit.h"
 #include "app/mouse_page.h"
@@ -29,6 +30,7 @@
 #include "devices/connection_manager.h"
 #include "devices/device_hub_impl.h"
 #include "devices/device_scanner.h"
+#include "devices/headset_device.h"
 #include "devices/mouse_device.h"
 #include "devices/mousepad_device.h"
 #include "devices/sync_lighting_thread.h"
@@ -76,6 +78,7 @@ void CMainWnd::StartDevices() {
   CreateKeyboardPage();
   CreateMousePage();
   CreateMousepadPage();
+  CreateHeadsetPage();
 
   DeviceScanner::Callbacks callbacks;
   // The scan waits until the UI thread has handled each slot, unless shutdown begins.
@@ -134,6 +137,7 @@ void CMainWnd::Shutdown() {
   devicesHub_.reset();
   keyboardPage_.reset();
   mousePage_.reset();
+  headsetPage_.reset();
   profiles_.reset();
   mousepadPage_.reset();
   // Bounded: the links' waits are cancelled before any worker is joined.
@@ -282,6 +286,7 @@ void CMainWnd::Notify(ui::TNotifyUI& msg) {
     return;
   }
   if (keyboardPage_ && keyboardPage_->Notify(msg)) return;
+  if (headsetPage_ && CurrentDeviceIs(kKindHeadset) && headsetPage_->Notify(msg)) return;
   router_.Dispatch(msg);
 }
 
@@ -608,6 +613,26 @@ void CMainWnd::CreateMousepadPage() {
   }
 }
 
+bool CMainWnd::CurrentDeviceIs(int kind) {
+  if (!manager_ || manager_->CurrentEntry() < 0) return false;
+  const CQuilletFamilyDevice* d = manager_->Device(static_cast<size_t>(manager_->CurrentEntry()));
+  return d && d->GetKind() == kind;
+}
+
+void CMainWnd::CreateHeadsetPage() {
+  auto* pages = FindControl<QStackedWidget>("function_pages");
+  if (!pages) return;
+  for (size_t i = 0; i < kDefinitionCount; ++i) {
+    auto* headset = dynamic_cast<CQuilletHS6533Device*>(manager_->Device(i));
+    if (!headset) continue;
+    headsetPage_ = std::make_unique<HeadsetPage>(
+        Loader(), pages, *headset,
+        [this](const QString& text) { ShowMessageBox(this, QString(), text, dpi_, true, 0); });
+    if (headsetPage_->Page()) pages->addWidget(headsetPage_->Page());
+    return;
+  }
+}
+
 void CMainWnd::ShowDevicePage() {
   auto* pages = FindControl<QStackedWidget>("function_pages");
   QWidget* empty = FindControl("function_page_empty");
@@ -617,10 +642,12 @@ void CMainWnd::ShowDevicePage() {
       d && d->GetKind() == kKindKeyboard && keyboardPage_ && keyboardPage_->Page();
   const bool mouse = d && d->GetKind() == kKindMouse && mousePage_ && mousePage_->Page();
   const bool pad = d && d->GetKind() == kKindMousePad && mousepadPage_ && mousepadPage_->Page();
-  pages->setCurrentWidget(keyboard ? keyboardPage_->Page()
-                          : mouse  ? mousePage_->Page()
-                          : pad    ? mousepadPage_->Page()
-                                   : empty);
+  const bool headset = d && d->GetKind() == kKindHeadset && headsetPage_ && headsetPage_->Page();
+  pages->setCurrentWidget(keyboard  ? keyboardPage_->Page()
+                          : mouse   ? mousePage_->Page()
+                          : pad     ? mousepadPage_->Page()
+                          : headset ? headsetPage_->Page()
+                                    : empty);
   // The profile bar and the function tabs of the selected device.
   ui::CDeviceProfileUI* bar = profiles_ ? profiles_->BarOf(d) : nullptr;
   if (auto* stack = FindControl<QStackedWidget>("profile_bars"); stack && bar)

@@ -31,6 +31,7 @@ class KeyboardPage;
 class MousePage;
 class ProfileBars;
 class MousepadPage;
+class HeadsetPage;
 class DeviceHubImpl;
 class DeviceScanner;
 class SyncLightingThread;
@@ -94,6 +95,8 @@ class CMainWnd : public ui::SkinWindow, public ui::ReceiverImpl {
   void CreateProfileBars();
   ProfileBars* Profiles() const { return profiles_.get(); }
   void CreateMousepadPage();
+  void CreateHeadsetPage();
+  bool CurrentDeviceIs(int kind);
   void ShowDevicePage();
   bool TrayAvailable() const;
   void CloseChildWindows();
@@ -171,6 +174,7 @@ class CMainWnd : public ui::SkinWindow, public ui::ReceiverImpl {
   std::unique_ptr<MousePage> mousePage_;        // likewise
   std::unique_ptr<ProfileBars> profiles_;       // likewise
   std::unique_ptr<MousepadPage> mousepadPage_;  // likewise
+  std::unique_ptr<HeadsetPage> headsetPage_;    // likewise
   std::unique_ptr<DeviceHubImpl> devicesHub_;
   std::unique_ptr<DeviceScanner> scanner_;
   std::unique_ptr<SyncLightingThread> sync_;

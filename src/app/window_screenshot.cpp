@@ -79,6 +79,8 @@ void WindowScreenshot::Poll() {
   const CQuilletFamilyDevice* shown = devices->Device(static_cast<size_t>(entry));
   if (shown->GetKeyPanel() >= 0 && (!shown->LightThreadRunning() || shown->EffectSteps() < 100))
     return;
+  // The headset's pages show its profile and audio state once its start has completed.
+  if (shown->GetKind() == kKindHeadset && !shown->LightThreadRunning()) return;
   if (!SelectTab()) {
     Finish(1, QStringLiteral("function tab %1 is not offered for this device").arg(tab_));
     return;

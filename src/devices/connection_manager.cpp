@@ -1,4 +1,5 @@
 #include "devices/connection_manager.h"
+#include "devices/headset_device.h"
 #include "devices/mouse_device.h"
 #include "devices/mousepad_device.h"
 

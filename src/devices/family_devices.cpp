@@ -383,31 +383,4 @@ void CQuilletKeyboardDevice::PaintKeyColour(int led) {
 
 // ---- end of keyboard effects ----------------------------------------------------------------
 
-CQuilletHS6533Device::CQuilletHS6533Device()
-    : CQuilletRingDevice(std::make_unique<CHs6533Profiledata>(), kHeadsetRing) {
-  kind_ = kKindHeadset;
-}
-
-bool CQuilletHS6533Device::NeedsStreamedFrames() const {
-  return streamingEnabled_ && commandChannel_.IsOpen();
-}
-
-void CQuilletHS6533Device::StreamFrame() {
-  if (!streamingEnabled_) return;
-  PaintPreviews(false);
-  if (NeedsStreamedFrames()) RequestFrameUpload();
-}
-
-bool CQuilletHS6533Device::UploadFrame() {
-  if (!NeedsStreamedFrames()) return true;
-  HeadsetFrame reports;
-  {
-    std::lock_guard lock(ledLock_);
-    BuildHeadsetFrame(leds_, reports);
-  }
-  link::HidDeviceLink& wired = commandChannel_.WiredLink();
-  for (const HeadsetReport& report : reports) wired.SendOutputReport(report.data(), report.size());
-  return true;
-}
-
 }  // namespace tr527

@@ -246,20 +246,6 @@ class CQuilletKeyboardDevice : public CQuilletFamilyDevice {
   std::function<void(int)> settingsWriteListener_;
 };
 
-// The mouse and the mousepad: mouse_device.h, mousepad_device.h.
-
-class CQuilletHS6533Device : public CQuilletRingDevice {
- public:
-  CQuilletHS6533Device();
-  ~CQuilletHS6533Device() override { StopWorkers(); }
-  // The headset shows the host's frames in every mode, while its channel is open.
-  bool NeedsStreamedFrames() const override;
-  void StreamFrame() override;
-
- protected:
-  const char* NotifyThreadExitText() const override { return "MS设备同步线程设定退出"; }
-  // Twelve light output reports on the wired link; their results are ignored.
-  bool UploadFrame() override;
-};
+// The mouse and the mousepad: mouse_device.h, mousepad_device.h; the headset: headset_device.h.
 
 }  // namespace tr527

@@ -12,8 +12,10 @@
 #include "ui/controls/device_profile_ui.h"
 #include "ui/controls/hand_img_button_ui.h"
 #include "ui/controls/hand_img_select_button_ui.h"
+#include "ui/controls/magic_control_ui.h"
 #include "ui/controls/redio_macro_button_ui.h"
 #include "ui/controls/select_panel_ui.h"
+#include "ui/controls/voice6533_control_ui.h"
 #include "ui/controls/wnd_ui.h"
 
 #include <QProgressBar>
@@ -62,18 +64,6 @@ class CShootControlUI : public QWidget {
   Q_OBJECT
  public:
   explicit CShootControlUI(QWidget* parent = nullptr) : QWidget(parent) {}
-};
-
-class CMagicControlUI : public QWidget {
-  Q_OBJECT
- public:
-  explicit CMagicControlUI(QWidget* parent = nullptr) : QWidget(parent) {}
-};
-
-class CVoice6533ControlUI : public QWidget {
-  Q_OBJECT
- public:
-  explicit CVoice6533ControlUI(QWidget* parent = nullptr) : QWidget(parent) {}
 };
 
 // Device pages: containers the device models draw into through their views.

@@ -11,6 +11,7 @@
 #include "base/debug_channel.h"
 #include "devices/connection_manager.h"
 #include "devices/device_scanner.h"
+#include "devices/headset_device.h"
 #include "devices/mouse_device.h"
 #include "devices/mousepad_device.h"
 #include "sim/sim_test_support.h"

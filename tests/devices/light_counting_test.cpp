@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "devices/family_devices.h"
+#include "devices/headset_device.h"
 #include "devices/mouse_device.h"
 #include "devices/mousepad_device.h"
 

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "devices/family_devices.h"
+#include "devices/headset_device.h"
 
 namespace tr527 {
 namespace {

@@ -14,6 +14,7 @@
 
 #include "base/debug_channel.h"
 #include "devices/family_devices.h"
+#include "devices/headset_device.h"
 #include "devices/mouse_device.h"
 #include "devices/mousepad_device.h"
 #include "sim/sim_test_support.h"

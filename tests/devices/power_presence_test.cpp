@@ -7,6 +7,7 @@
 
 #include "devices/device_timer_protocol.h"
 #include "devices/family_devices.h"
+#include "devices/headset_device.h"
 #include "devices/mouse_device.h"
 #include "devices/mousepad_device.h"
 #include "devices/ui_queue.h"
