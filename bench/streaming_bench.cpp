@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "devices/family_devices.h"
+#include "devices/headset_device.h"
 #include "lighting/frame_builder.h"
 #include "link/hid_path.h"
 #include "sim/simulator.h"

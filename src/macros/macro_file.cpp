@@ -86,10 +86,11 @@ bool IsValidMacroText(const std::string& text, std::string* why) {
     const Json::Value* button = json::Find(step, "Button");
     const Json::Value* action = json::Find(step, "Action");
     const Json::Value* delay = json::Find(step, "Delay");
-    const auto t = type ? json::ToInteger(*type) : std::nullopt;
-    const auto b = button ? json::ToInteger(*button) : std::nullopt;
-    if (!t || *t < 1 || *t > 10) return fail("step type out of range");
-    if (!b || *b < 0 || *b > 255) return fail("step button out of range");
+    // -1 stands for a missing or non-integer member (both out of range).
+    const int64_t t = type ? json::ToInteger(*type).value_or(-1) : -1;
+    const int64_t b = button ? json::ToInteger(*button).value_or(-1) : -1;
+    if (t < 1 || t > 10) return fail("step type out of range");
+    if (b < 0 || b > 255) return fail("step button out of range");
     if (!action || !action->isString()) return fail("step action missing");
     if (!delay || !DelayValue(*delay)) return fail("step delay invalid");
   }
