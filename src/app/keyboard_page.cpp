@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSlider>
+#include <QStackedWidget>
 #include <QTextEdit>
 
 #include "devices/family_devices.h"
@@ -105,7 +106,14 @@ void KeyboardPage::SetPanelChildEnabled(int child, bool enabled) {
   if (auto* key = Key(child)) key->setEnabled(enabled);
 }
 
-bool KeyboardPage::SelectFunctionTabs(int /*outer*/, int /*inner*/) { return false; }
+bool KeyboardPage::SelectFunctionTabs(int outer, int inner) {
+  auto* outerTabs = Find<QStackedWidget>("device_function_switch");
+  auto* innerTabs = Find<QStackedWidget>("device_key_function_switch");
+  if (!outerTabs || !innerTabs) return false;
+  if (outer >= 0 && outer < outerTabs->count()) outerTabs->setCurrentIndex(outer);
+  if (inner >= 0 && inner < innerTabs->count()) innerTabs->setCurrentIndex(inner);
+  return true;
+}
 
 void KeyboardPage::RepaintKeyPanel() {
   if (panel_) panel_->update();

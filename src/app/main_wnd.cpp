@@ -16,6 +16,7 @@
 #include "app/device_bar.h"
 #include "app/headset_page.h"
 #include "app/keyboard_page.h"
+#include "app/light_page_controller.h"
 #include "app/monitor_fit.h"
 #include "app/mouse_page.h"
 #include "app/mousepad_page.h"
@@ -75,6 +76,12 @@ void CMainWnd::StartDevices() {
   hub_ = devicesHub_.get();
   manager_->CreateDevices();
   CreateProfileBars();
+  lightPages_ = std::make_unique<LightPageController>([this] {
+    std::vector<CQuilletFamilyDevice*> all;
+    for (size_t i = 0; manager_ && i < kDefinitionCount; ++i)
+      if (CQuilletFamilyDevice* d = manager_->Device(i)) all.push_back(d);
+    return all;
+  });
   CreateKeyboardPage();
   CreateMousePage();
   CreateMousepadPage();
@@ -135,6 +142,7 @@ void CMainWnd::Shutdown() {
   if (bar_) bar_->Shutdown();
   if (devicesHub_ && hub_ == devicesHub_.get()) hub_ = nullptr;
   devicesHub_.reset();
+  lightPages_.reset();
   keyboardPage_.reset();
   mousePage_.reset();
   headsetPage_.reset();
@@ -257,6 +265,9 @@ void CMainWnd::RegisterWindowRoutes() {
   });
   router_.SetHandler(RouteTarget::kSkinWindow,
                      [this](ui::TNotifyUI&, const NotifyRoute&) { OpenSkinPanel(); });
+  router_.SetHandler(RouteTarget::kLighting, [this](ui::TNotifyUI& msg, const NotifyRoute&) {
+    if (lightPages_) lightPages_->Handle(msg);
+  });
   router_.SetHandler(RouteTarget::kFunctionTabs, [this](ui::TNotifyUI& msg, const NotifyRoute& r) {
     if (msg.wParam == 0) return;  // only the tab being selected
     if (hub_) hub_->ShowFunctionPage(r.tab);
@@ -550,6 +561,7 @@ void CMainWnd::CreateKeyboardPage() {
     keyboardPage_ = std::make_unique<KeyboardPage>(Loader(), pages, *keyboard);
     keyboard->SetSettingsWriteListener([this](int) { ShowSettingsWriteFailure(); });
     if (keyboardPage_->Page()) {
+      EmbedLightPage(keyboardPage_->Page(), *keyboard);
       pages->addWidget(keyboardPage_->Page());
       Pump().Attach(keyboardPage_->Page());
     }
@@ -596,7 +608,10 @@ void CMainWnd::CreateMousePage() {
     const SessionInfo session = CurrentSession();
     mousePage_ = std::make_unique<MousePage>(Loader(), pages, *mouse, DetectPointerBackend(session),
                                              session);
-    if (mousePage_->Page()) pages->addWidget(mousePage_->Page());
+    if (mousePage_->Page()) {
+      EmbedLightPage(mousePage_->Page(), *mouse);
+      pages->addWidget(mousePage_->Page());
+    }
     return;
   }
 }
@@ -608,7 +623,10 @@ void CMainWnd::CreateMousepadPage() {
     auto* pad = dynamic_cast<CQuilletMousePadDevice*>(manager_->Device(i));
     if (!pad) continue;
     mousepadPage_ = std::make_unique<MousepadPage>(Loader(), pages, *pad);
-    if (mousepadPage_->Page()) pages->addWidget(mousepadPage_->Page());
+    if (mousepadPage_->Page()) {
+      EmbedLightPage(mousepadPage_->Page(), *pad);
+      pages->addWidget(mousepadPage_->Page());
+    }
     return;
   }
 }
@@ -628,9 +646,20 @@ void CMainWnd::CreateHeadsetPage() {
     headsetPage_ = std::make_unique<HeadsetPage>(
         Loader(), pages, *headset,
         [this](const QString& text) { ShowMessageBox(this, QString(), text, dpi_, true, 0); });
-    if (headsetPage_->Page()) pages->addWidget(headsetPage_->Page());
+    if (headsetPage_->Page()) {
+      EmbedLightPage(headsetPage_->Page(), *headset);
+      pages->addWidget(headsetPage_->Page());
+    }
     return;
   }
+}
+
+ui::CLightControlUI* CMainWnd::EmbedLightPage(QWidget* page, CQuilletFamilyDevice& device) {
+  if (!page || !lightPages_) return nullptr;
+  QWidget* item = page->findChild<QWidget*>(QStringLiteral("LightControlItem"));
+  ui::CLightControlUI* light = lightPages_->Embed(item, device);
+  if (light) Pump().Attach(light);
+  return light;
 }
 
 void CMainWnd::ShowDevicePage() {
@@ -661,6 +690,12 @@ void CMainWnd::UpdateNoDeviceHint() {
   QWidget* content = FindControl("device_content");
   if (!stack || !hint || !content) return;
   const bool any = hub_ && hub_->AnyDeviceVisible();
+  if (lightPages_ && manager_) {
+    int shown = 0;
+    for (size_t i = 0; i < kDefinitionCount; ++i)
+      shown += manager_->EntryVisible(static_cast<int>(i));
+    lightPages_->SetSameModeAvailable(shown > 1);
+  }
   stack->setCurrentWidget(any ? content : hint);
   ShowDevicePage();
   // Until its pages are built, the page area names the selected device and its link.

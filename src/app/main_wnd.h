@@ -23,11 +23,16 @@ class QMenu;
 class QSystemTrayIcon;
 
 namespace tr527 {
+namespace ui {
+class CLightControlUI;
+}  // namespace ui
 
 class CSetWnd;
 class ConnectionManager;
 class DeviceBar;
+class CQuilletFamilyDevice;
 class KeyboardPage;
+class LightPageController;
 class MousePage;
 class ProfileBars;
 class MousepadPage;
@@ -97,6 +102,11 @@ class CMainWnd : public ui::SkinWindow, public ui::ReceiverImpl {
   void CreateMousepadPage();
   void CreateHeadsetPage();
   bool CurrentDeviceIs(int kind);
+  // Builds the lighting page into the "LightControlItem" container of a device page and binds
+  // it to the device; nullptr when the page has no such container.
+  ui::CLightControlUI* EmbedLightPage(QWidget* page, CQuilletFamilyDevice& device);
+  // The lighting pages of every device page (null before the devices start).
+  LightPageController* LightPages() const { return lightPages_.get(); }
   void ShowDevicePage();
   bool TrayAvailable() const;
   void CloseChildWindows();
@@ -170,11 +180,12 @@ class CMainWnd : public ui::SkinWindow, public ui::ReceiverImpl {
   bool withDevices_ = false;
   std::unique_ptr<DeviceBar> bar_;
   std::unique_ptr<ConnectionManager> manager_;
-  std::unique_ptr<KeyboardPage> keyboardPage_;  // goes before the devices
-  std::unique_ptr<MousePage> mousePage_;        // likewise
-  std::unique_ptr<ProfileBars> profiles_;       // likewise
-  std::unique_ptr<MousepadPage> mousepadPage_;  // likewise
-  std::unique_ptr<HeadsetPage> headsetPage_;    // likewise
+  std::unique_ptr<LightPageController> lightPages_;  // goes before the devices
+  std::unique_ptr<KeyboardPage> keyboardPage_;       // likewise
+  std::unique_ptr<MousePage> mousePage_;             // likewise
+  std::unique_ptr<ProfileBars> profiles_;            // likewise
+  std::unique_ptr<MousepadPage> mousepadPage_;       // likewise
+  std::unique_ptr<HeadsetPage> headsetPage_;         // likewise
   std::unique_ptr<DeviceHubImpl> devicesHub_;
   std::unique_ptr<DeviceScanner> scanner_;
   std::unique_ptr<SyncLightingThread> sync_;

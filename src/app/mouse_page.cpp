@@ -189,9 +189,12 @@ void MousePage::Connect() {
     if (auto* c = Find<QAbstractButton>(name))
       QObject::connect(c, &QAbstractButton::clicked, page_, [this] { PointerChanged(); });
   }
-  for (int n = 0; n < 2; ++n) {
+  constexpr int kSettingTabs = 3;  // sensitivity, pointer, lighting
+  for (int n = 0; n < kSettingTabs; ++n) {
     if (auto* o = Find<QAbstractButton>(Name("mouse_device_seting_option_", n)))
       QObject::connect(o, &QAbstractButton::clicked, page_, [d, n] { d->ShowSettingsTab(n); });
+  }
+  for (int n = 0; n < 2; ++n) {
     if (auto* b = Find<QAbstractButton>(Name("windowdeviceset_", n)))
       QObject::connect(b, &QAbstractButton::clicked, page_, [this, n] { OpenDesktopSettings(n); });
   }

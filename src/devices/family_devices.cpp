@@ -88,6 +88,11 @@ void CQuilletFamilyDevice::SetLightSetting(const LightSetting& setting) {
   ShowLightSetting(setting);
 }
 
+void CQuilletFamilyDevice::SetAudioLightSetting(const AudioLightSetting& setting) {
+  CQuilletUSBDevice::SetAudioLightSetting(setting);
+  document_->SetAudioLightInfo(setting);
+}
+
 void CQuilletFamilyDevice::ShowLightSetting(const LightSetting& setting) {
   const bool newMode = GetLightSetting().SelectItem != setting.SelectItem;
   CQuilletUSBDevice::SetLightSetting(setting);
@@ -322,7 +327,10 @@ void CQuilletKeyboardDevice::ReadKeyColours() {
 }
 
 void CQuilletKeyboardDevice::LoadCustomColours() {
-  // The lighting page shows the group once it exists; the load is the same as a reload.
+  // A reload that the lighting page shows.
+  const int group = KeyboardDocument().GetCustomGroupIndex();
+  if (lightView_) lightView_->SelectGroup(group);
+  lightingPageGroup_ = group;
   ReloadCustomColours();
 }
 
@@ -338,6 +346,8 @@ void CQuilletKeyboardDevice::ReloadCustomColours() {
 
 void CQuilletKeyboardDevice::SetCustomGroup(int group) {
   if (group < 0 || group >= CKeyboardProfiledata::kMaxCustomGroups) return;
+  if (lightView_) lightView_->SelectGroup(group);
+  lightingPageGroup_ = group;
   KeyboardDocument().SetCustomGroupIndex(group);
   LightSetting setting = GetLightSetting();
   setting.CustomGroup = static_cast<uint8_t>(group);

@@ -49,13 +49,18 @@ class CQuilletFamilyDevice : public CQuilletUSBDevice {
   // effect it names included); resets the effect state on a new mode.
   int ApplyProfile() override;
   void ResetToFactoryProfile() override;
-  void RefreshPages() override { LoadLibraries(); }
+  void RefreshPages() override {
+    LoadLibraries();
+    RefreshLightPage();
+  }
   void SaveProfile() override;
   std::string GetProfileName() const override { return document_->GetProfilePath(); }
   // The user's choice: into the document (saved with it) and into the device state.
   void SetLightSetting(const LightSetting& setting) override;
   // Into the device state only, for lighting that is not the user's (game events).
   void ShowLightSetting(const LightSetting& setting);
+  // The device's copy, then the document's (saved with it).
+  void SetAudioLightSetting(const AudioLightSetting& setting) override;
   // The document and the libraries belong to the UI thread.
   CBasicProfiledata& Document() { return *document_; }
   const std::array<uint8_t, link::kDeviceInfoSize>& DeviceInfo() const { return deviceInfo_; }

@@ -133,6 +133,8 @@ void CQuilletKeyboardDevice::ResetToFactoryProfile() {
 
 void CQuilletKeyboardDevice::RefreshPages() {
   LoadLibraries();
+  RefreshLightPage();
+  if (lightView_) lightView_->SelectGroup(KeyboardDocument().GetCustomGroupIndex());
   if (optionsView_) ShowKeyboardOptions(*optionsView_, keyboardSettings_);
 }
 

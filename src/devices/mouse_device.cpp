@@ -235,6 +235,7 @@ void CQuilletMouseDevice::ResetToFactoryProfile() {
 
 void CQuilletMouseDevice::RefreshPages() {
   LoadLibraries();
+  RefreshLightPage();
   const int n = static_cast<int>(std::min(stages_.size(), kMouseStages));
   for (int k = 0; k < n; ++k) {
     const DpiStage& s = stages_[static_cast<size_t>(k)];

@@ -263,6 +263,24 @@ void CQuilletUSBDevice::ShowFunctionPage(int page) {
 
 // --- Libraries -------------------------------------------------------------------------------
 
+void CQuilletUSBDevice::SetLightPageView(LightPageView* view) {
+  lightView_ = view;
+  RefreshLightPage();
+}
+
+void CQuilletUSBDevice::RefreshLightPage() {
+  if (!lightView_) return;
+  // The keyboard has five brightness levels above off, the others four.
+  constexpr int kKeyboardLightMax = 5;
+  constexpr int kLightMax = 4;
+  constexpr int kSpeedMax = 4;
+  lightView_->SetPageDeviceKind(kind_);
+  lightView_->SetLightLibraries(libraries_.defaultLightNames, libraries_.defaultLightVisible,
+                                kind_ == kKindKeyboard ? kKeyboardLightMax : kLightMax, kSpeedMax);
+  lightView_->ShowLightSetting(GetLightSetting());
+  lightView_->ShowAudioLightSetting(audioLight_);
+}
+
 void CQuilletUSBDevice::LoadLibraries() {
   const bool ownMacroFile = kind_ == kKindKeyboard || kind_ == kKindMouse;
   tr527::LoadLibraries(libraries_, GetUserFolder(deviceFolder_), GetDefaultDataFolder(),

@@ -19,6 +19,7 @@
 #include "devices/device_views.h"
 #include "devices/frame_uploader.h"
 #include "devices/lifetime_guard.h"
+#include "devices/light_page_view.h"
 #include "devices/serial_executor.h"
 #include "devices/stoppable_wait.h"
 #include "lighting/custom_effect_player.h"
@@ -86,6 +87,11 @@ class CQuilletUSBDevice {
   // the device is the selected one). True until the device bar says otherwise.
   void SetPageVisible(bool visible);
   void SetPageView(DevicePageView* view) { view_ = view; }
+  // The lighting page; it gets the device's kind, mode list and settings at once.
+  void SetLightPageView(LightPageView* view);
+  LightPageView* GetLightPageView() const { return lightView_; }
+  // Shows the mode list, the light setting and the music light setting on the lighting page.
+  void RefreshLightPage();
 
   // --- Getters -----------------------------------------------------------------------------
   int GetKeyPanel() const { return keyPanel_; }
@@ -302,6 +308,7 @@ class CQuilletUSBDevice {
   link::CommandChannel notifyChannel_;
   std::array<uint8_t, link::kDeviceInfoSize> deviceInfo_{};
   DevicePageView* view_ = nullptr;
+  LightPageView* lightView_ = nullptr;
   int keyPanel_ = -1;
   DeviceBarEntry* entry_ = nullptr;
   PowerIndicator* powerIndicator_ = nullptr;

@@ -54,6 +54,7 @@ void RegisterCustomControls() {
   REG(CRedioMacroButtonUI);
   REG(CAudioRecordUI);
   REG(CLightControlUI);
+  REG(CColorPaletteUI);
   REG(CMacroControlUI);
   REG(CKeySetControlUI);
   REG(CDeviceProfileUI);

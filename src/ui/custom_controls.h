@@ -6,12 +6,14 @@
 #include "ui/controls/audio_record_ui.h"
 #include "ui/controls/chart_view_ui.h"
 #include "ui/controls/circle_progress_ui.h"
+#include "ui/controls/color_palette_ui.h"
 #include "ui/controls/device_key_button_ui.h"
 #include "ui/controls/device_option_ui.h"
 #include "ui/controls/device_power_ui.h"
 #include "ui/controls/device_profile_ui.h"
 #include "ui/controls/hand_img_button_ui.h"
 #include "ui/controls/hand_img_select_button_ui.h"
+#include "ui/controls/light_control_ui.h"
 #include "ui/controls/magic_control_ui.h"
 #include "ui/controls/redio_macro_button_ui.h"
 #include "ui/controls/select_panel_ui.h"
@@ -40,12 +42,6 @@ class CComboEditContainerElementUI : public QWidget {
   Q_OBJECT
  public:
   explicit CComboEditContainerElementUI(QWidget* parent = nullptr) : QWidget(parent) {}
-};
-
-class CLightControlUI : public QWidget {
-  Q_OBJECT
- public:
-  explicit CLightControlUI(QWidget* parent = nullptr) : QWidget(parent) {}
 };
 
 class CMacroControlUI : public QWidget {
