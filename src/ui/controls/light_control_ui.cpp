@@ -299,7 +299,9 @@ void CLightControlUI::ShowAudioLightSetting(const AudioLightSetting& a) {
   SetChecked("audio_BkColor_check", !foreground);
   SetChecked("audio_FgColor_check", foreground);
   SetEnabledPart("deng_7audiocolor_check", foreground);
-  SetChecked("deng_7audiocolor_check", foreground && a.SevenColorFlags != 0);
+  // Disabled while the background is edited, yet it keeps the flag: reading the controls back
+  // must not end the seven-colour cycle.
+  SetChecked("deng_7audiocolor_check", a.SevenColorFlags != 0);
   palette->SetSelectColor(c);
   ShowAudioColourSample(c);
   // The rings style takes its colours from the wheel.
