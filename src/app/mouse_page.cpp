@@ -2,7 +2,6 @@
 
 #include <QAbstractButton>
 #include <QBoxLayout>
-#include <QColorDialog>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QProcess>
@@ -15,6 +14,7 @@
 
 #include "app/msg_wnd.h"
 #include "devices/mouse_device.h"
+#include "ui/controls/color_select_wnd.h"
 #include "ui/mouse_picture.h"
 #include "ui/skin_loader.h"
 #include "ui/text_catalogue.h"
@@ -172,8 +172,11 @@ void MousePage::Connect() {
       QObject::connect(e, &QLineEdit::editingFinished, page_, [d, k] { d->OnStageEditDone(k); });
     if (auto* b = Find<QAbstractButton>(Name("DPI_color_option_", k))) {
       QObject::connect(b, &QAbstractButton::clicked, page_, [this, d, k] {
-        const QColor chosen = QColorDialog::getColor(QColor::fromRgba(d->GetStageColour(k)), page_);
-        if (chosen.isValid()) d->OnStageColourChosen(k, chosen.rgba());  // cancel changes nothing
+        ui::CColorSelectWnd dialog(page_->window());
+        dialog.SetColour(d->GetStageColour(k));
+        dialog.EnableMultiColourOption(false);
+        // Cancel changes nothing.
+        if (dialog.exec() == 1) d->OnStageColourChosen(k, dialog.GetColour());
       });
     }
   }

@@ -1,6 +1,7 @@
 #include "ui/controls/light_control_ui.h"
 
 #include <QAbstractButton>
+#include <QBoxLayout>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QIntValidator>
@@ -49,6 +50,16 @@ CLightControlUI::CLightControlUI(QWidget* parent) : QWidget(parent) {
     if (auto* e = Find<QLineEdit>(n)) e->setValidator(new QIntValidator(0, 999, e));
   if (auto* modes = Find<QComboBox>("light_combo_modeSelect")) modes->setView(new QListView(modes));
   TextCatalogue::Instance().Track(this);
+}
+
+void CLightControlUI::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  constexpr int kSideBySideWidth = 660;
+  auto* row = findChild<QBoxLayout*>(QStringLiteral("light_control_row"));
+  if (!row) return;
+  const auto wanted =
+      width() >= kSideBySideWidth ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+  if (row->direction() != wanted) row->setDirection(wanted);
 }
 
 template <typename T>

@@ -71,6 +71,10 @@ class CLightControlUI : public QWidget, public LightPageView {
   static void SetButtonColour(QWidget* button, uint32_t c);
   static uint32_t ButtonColour(const QWidget* button);
 
+ protected:
+  // Narrow places (the mouse's settings column) stack the colour part under the effect part.
+  void resizeEvent(QResizeEvent* event) override;
+
  private:
   template <typename T = QWidget>
   T* Find(const char* name) const;
