@@ -61,6 +61,10 @@ void KeyboardPage::ShowFunctionPage(int page) {
   // the macro tab needs no picture.
   if (auto* options = Find<QWidget>("keyboard_options"))
     options->setVisible(page != 2 && page != 3);
+  // A stack is as tall as its tallest page (the lighting page), even while it shows an empty
+  // one: on the keys and macro tabs it would push the key page over the picture.
+  if (auto* stack = Find<QWidget>("device_function_switch"))
+    stack->setVisible(page != 2 && page != 3);
   if (panel_) panel_->setVisible(page != 3);
 }
 

@@ -1,5 +1,6 @@
 #include "app/macro_page.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -133,7 +134,8 @@ void MacroPage::Build(QWidget* parent) {
   menuButton->setMenu(menu);
   auto* moves = new QWidget(actionLayout_);
   moves->setObjectName(QStringLiteral("mouse_move_layout"));
-  auto* movesRow = new QHBoxLayout(moves);
+  // Two pairs a row: four in one row leave the buttons' texts cut.
+  auto* movesRow = new QGridLayout(moves);
   movesRow->setContentsMargins(0, 0, 0, 0);
   const std::tuple<const char*, const char*, macros::MoveDirection> kMoves[] = {
       {"mouse_x_left_edit", "macro_inset_moveleftkey_btn", macros::MoveDirection::kLeft},
@@ -152,8 +154,8 @@ void MacroPage::Build(QWidget* parent) {
     auto* b = new QPushButton(moves);
     b->setObjectName(QString::fromLatin1(button));
     TextCatalogue::SetTextId(b, QString::fromLatin1(kMoveText[i]));
-    movesRow->addWidget(e);
-    movesRow->addWidget(b);
+    movesRow->addWidget(e, i / 2, (i % 2) * 2);
+    movesRow->addWidget(b, i / 2, (i % 2) * 2 + 1);
     QObject::connect(b, &QPushButton::clicked, root_,
                      [this, direction = direction] { InsertMove(direction); });
     ++i;
