@@ -8,6 +8,7 @@
 
 #include "base/debug_channel.h"
 #include "ui/text_catalogue.h"
+#include "ui/window_dpi.h"
 
 namespace tr527 {
 
@@ -17,22 +18,7 @@ CMsgWnd::CMsgWnd(QWidget* parent) : SkinWindow(parent) {
   setObjectName("MsgWnd");
 }
 
-void CMsgWnd::SetDpi(int dpi) {
-  switch (dpi) {
-    case 48:
-    case 72:
-    case 96:
-    case 120:
-    case 144:
-    case 168:
-    case 192:
-      dpi_ = dpi;
-      break;
-    default:
-      DebugOutput("MSG_WND DPI SET ERROR");
-      dpi_ = 96;
-  }
-}
+void CMsgWnd::SetDpi(int dpi) { dpi_ = ui::CheckedWindowDpi(dpi, "MSG_WND DPI SET ERROR"); }
 
 int CMsgWnd::ShowModal() {
   result_ = 0;

@@ -13,6 +13,7 @@
 #include "base/debug_channel.h"
 #include "ui/controls/audio_record_ui.h"
 #include "ui/text_catalogue.h"
+#include "ui/window_dpi.h"
 
 namespace tr527 {
 
@@ -43,22 +44,7 @@ MusicWnd::MusicWnd(QWidget* parent) : SkinWindow(parent) {
   setFixedSize(kWidth, kHeight);
 }
 
-void MusicWnd::SetDpi(int dpi) {
-  switch (dpi) {
-    case 48:
-    case 72:
-    case 96:
-    case 120:
-    case 144:
-    case 168:
-    case 192:
-      dpi_ = dpi;
-      break;
-    default:
-      DebugOutput("SET_WND DPI SET ERROR");
-      dpi_ = 96;
-  }
-}
+void MusicWnd::SetDpi(int dpi) { dpi_ = ui::CheckedWindowDpi(dpi, "SET_WND DPI SET ERROR"); }
 
 bool MusicWnd::SetStyles(const AudioStyleSet& set) {
   set_ = set;

@@ -13,6 +13,7 @@
 #include "ui/controls/light_control_ui.h"
 #include "ui/skin_loader.h"
 #include "ui/text_catalogue.h"
+#include "ui/window_dpi.h"
 
 namespace tr527::ui {
 namespace {
@@ -187,21 +188,6 @@ void CColorSelectWnd::EnableMultiColourOption(bool enabled) {
   if (!enabled) SetMultiColourFlag(false);
 }
 
-void CColorSelectWnd::SetDpi(int dpi) {
-  switch (dpi) {
-    case 48:
-    case 72:
-    case 96:
-    case 120:
-    case 144:
-    case 168:
-    case 192:
-      dpi_ = dpi;
-      return;
-    default:
-      DebugOutput("SET_WND DPI SET ERROR");
-      dpi_ = 96;
-  }
-}
+void CColorSelectWnd::SetDpi(int dpi) { dpi_ = CheckedWindowDpi(dpi, "SET_WND DPI SET ERROR"); }
 
 }  // namespace tr527::ui
