@@ -103,26 +103,26 @@ class PulseSession {
 
   void OpenStream(const std::string& source, const pa_sample_spec& sinkSpec) {
     DropStream();
-    pa_sample_spec spec{};
-    spec.format = PA_SAMPLE_S16LE;
-    spec.rate = sinkSpec.rate;
-    spec.channels = sinkSpec.channels;
-    if (!pa_sample_spec_valid(&spec)) return Report(CaptureState::kNoOutput);
-    stream_ = pa_stream_new(context_, "TR-527 music lighting", &spec, nullptr);
+    pa_sample_spec sampleFormat{};
+    sampleFormat.format = PA_SAMPLE_S16LE;
+    sampleFormat.rate = sinkSpec.rate;
+    sampleFormat.channels = sinkSpec.channels;
+    if (!pa_sample_spec_valid(&sampleFormat)) return Report(CaptureState::kNoOutput);
+    stream_ = pa_stream_new(context_, "TR-527 music lighting", &sampleFormat, nullptr);
     if (!stream_) return Report(CaptureState::kNoOutput);
     pa_stream_set_read_callback(stream_, &PulseSession::Readable, this);
     pa_stream_set_state_callback(stream_, &PulseSession::StreamState, this);
     pa_buffer_attr attr{};
     attr.maxlength = static_cast<uint32_t>(-1);
     attr.tlength = attr.prebuf = attr.minreq = static_cast<uint32_t>(-1);
-    attr.fragsize = static_cast<uint32_t>(pa_usec_to_bytes(kFragmentUsec, &spec));
+    attr.fragsize = static_cast<uint32_t>(pa_usec_to_bytes(kFragmentUsec, &sampleFormat));
     const auto flags =
         static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE);
     if (pa_stream_connect_record(stream_, source.c_str(), &attr, flags) < 0) {
       DropStream();
       return Report(CaptureState::kNoOutput);
     }
-    status_ = {CaptureState::kConnecting, source, spec.rate, spec.channels};
+    status_ = {CaptureState::kConnecting, source, sampleFormat.rate, sampleFormat.channels};
   }
 
   static void StreamState(pa_stream* stream, void* self) {
