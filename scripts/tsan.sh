@@ -11,7 +11,7 @@ BUILD=build/tsan
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTR527_TSAN=ON \
   -DTR527_WITH_QT=OFF -DTR527_BENCH=ON >/dev/null
 cmake --build "$BUILD" -j2
-export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
+export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tests/tsan.supp ${TSAN_OPTIONS:-}"
 args=(--test-dir "$BUILD" --output-on-failure -j2 --timeout 300)
 [[ $# -ge 1 ]] && args+=(-R "$1")
 ctest "${args[@]}"
