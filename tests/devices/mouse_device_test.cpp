@@ -385,6 +385,40 @@ TEST_F(MousePage, AStageChangeOnThePageReachesTheMouse) {
   std::printf("stage change to the mouse: median %lld us\n", static_cast<long long>(ms[10]));
 }
 
+// Run by hand: a stage's DPI changed as the page's slider does, timed until the simulated
+// mouse holds the whole new settings block of slot 0. Each change starts from an idle link
+// (the previous write's configuration end, with its 10 ms pause, is drained first).
+TEST_F(MousePage, DISABLED_MeasureStageWriteLatency) {
+  sim::SimDevice& d = Attach(LinkKind::kCable);
+  constexpr int kRuns = 20;
+  std::vector<double> us;
+  for (int i = 0; i < kRuns; ++i) {
+    page_["DPI_slider_2"].value = 10 + i;
+    const auto start = std::chrono::steady_clock::now();
+    mouse_.OnStageSliderChanged(2);
+    const MouseBlock sent = mouse_.BuildSettingsBlock(0);
+    std::chrono::steady_clock::time_point arrived;
+    ASSERT_TRUE(d.WaitUntil(
+        [&](const sim::Firmware& f) {
+          const auto& memory = f.Bytes(sim::Memory::kSettings);
+          if (memory.size() < sent.size() || !std::equal(sent.begin(), sent.end(), memory.begin()))
+            return false;
+          arrived = std::chrono::steady_clock::now();
+          return true;
+        },
+        std::chrono::milliseconds(2000)))
+        << i;
+    us.push_back(std::chrono::duration<double, std::micro>(arrived - start).count());
+    mouse_.DrainIo();
+  }
+  std::sort(us.begin(), us.end());
+  const size_t p95 = (us.size() * 95 + 99) / 100 - 1;
+  std::printf(
+      "stage DPI change to the simulated mouse (cable, %d runs): median %.0f us, p95 %.0f us, "
+      "min %.0f us, max %.0f us\n",
+      kRuns, (us[kRuns / 2 - 1] + us[kRuns / 2]) / 2, us[p95], us.front(), us.back());
+}
+
 }  // namespace
 }  // namespace tr527
 
