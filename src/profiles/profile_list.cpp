@@ -72,7 +72,7 @@ std::string ImportProfileName(const std::string& stem, const std::vector<std::st
                               const NameEquals& equal) {
   std::string name = stem;
   for (int counter = 1; Contains(names, name, equal); ++counter)
-    name += "(" + std::to_string(counter) + ")";
+    name.append("(").append(std::to_string(counter)).append(")");
   return name;
 }
 
