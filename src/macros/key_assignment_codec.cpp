@@ -56,15 +56,16 @@ bool KindOffered(int kind, int deviceKind) {
 }
 
 void ResetControls(KeySetControls& c) {
+  // Texts are moved in whole: GCC 12 warns falsely (restrict) on assigning literals at -O3.
   c.mouseKey = 0;
   c.dpi = 0;
-  c.fireInterval = "50";
-  c.fireCount = "2";
+  c.fireInterval = std::string("50");
+  c.fireCount = std::string("2");
   c.media = 0;
   c.system = 0;
   c.macro = 0;
   c.macroMode = 0;
-  c.macroCycle = "1";
+  c.macroCycle = std::string("1");
   c.gun = 0;
   c.shortcut = 0;
 }

@@ -41,7 +41,7 @@ std::string NextMacroName(const std::vector<std::string>& names) {
 
 std::string ImportName(const std::string& base, const std::vector<std::string>& names) {
   std::string candidate = base;
-  for (int n = 1; Taken(names, candidate); ++n) candidate += "_" + std::to_string(n);
+  for (int n = 1; Taken(names, candidate); ++n) candidate.append("_").append(std::to_string(n));
   return candidate;
 }
 
