@@ -7,9 +7,9 @@
 #include <numbers>
 #include <vector>
 
+#include "lighting/frequency_analysis.h"
 #include "lighting/keyboard_music_styles.h"
 #include "lighting/music_bands.h"
-#include "lighting/spectrum_analysis.h"
 
 namespace tr527 {
 namespace {

@@ -10,7 +10,7 @@
 #include <mutex>
 #include <string>
 
-#include "lighting/spectrum_analysis.h"
+#include "lighting/frequency_analysis.h"
 
 namespace tr527 {
 

@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "lighting/spectrum_analysis.h"
+#include "lighting/frequency_analysis.h"
 
 namespace tr527 {
 

@@ -5,8 +5,8 @@
 #include <numbers>
 #include <vector>
 
+#include "lighting/frequency_analysis.h"
 #include "lighting/music_bands.h"
-#include "lighting/spectrum_analysis.h"
 
 namespace tr527 {
 namespace {

@@ -1,4 +1,4 @@
-#include "lighting/spectrum_analysis.h"
+#include "lighting/frequency_analysis.h"
 
 #include <fftw3.h>
 
