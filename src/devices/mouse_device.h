@@ -8,6 +8,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -146,6 +147,13 @@ class CQuilletMouseDevice : public CQuilletFamilyDevice {
   void IgniteAllLeds();
   std::array<uint8_t, kMaxLeds> KeyStates() const;
 
+  // Recoil patterns: the image of the four gun files of the user folder, sent on the I/O
+  // worker; `done` gets a ShootUploadResult on the UI thread. False while one is running.
+  bool UploadShootPatterns(std::function<void(int)> done = {});
+  bool ShootUploadRunning() const { return shootUploadRunning_; }
+  // What the mouse's area holds (0 before its information block was read).
+  size_t ShootAreaBytes() const;
+
  protected:
   LightFamily DispatchFamily() const override { return LightFamily::kMouse; }
   void RunOwnEffect(LightEffect effect, const LightSetting& setting) override;
@@ -178,6 +186,7 @@ class CQuilletMouseDevice : public CQuilletFamilyDevice {
   uint16_t screenHeight_ = 0;
   std::optional<SettingsReading> startReading_;
   std::atomic<int> lastWrite_{-1};
+  bool shootUploadRunning_ = false;  // UI thread
   // Under ledLock_, with the effect state.
   std::array<uint8_t, kMaxLeds> keyStates_{};
   std::minstd_rand random_{0x527};

@@ -9,6 +9,7 @@
 #include "macros/device_images.h"
 #include "profiles/json_access.h"
 #include "profiles/json_file.h"
+#include "profiles/profile_paths.h"
 
 namespace tr527::macros {
 
@@ -209,6 +210,8 @@ bool GunFiles::Import(int gun, const std::string& path, size_t areaBytes, std::s
 }
 
 bool GunFiles::Export(int gun, const std::string& path) const {
+  // The factory copies ship with the program and are never written.
+  if (IsDefaultDataFile(path) || IsSameFile(path, UserPath(gun))) return false;
   std::string text;
   if (!ReadWholeFile(UserPath(gun), text)) return false;
   std::string error;

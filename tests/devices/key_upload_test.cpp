@@ -9,8 +9,10 @@
 
 #include "devices/family_devices.h"
 #include "devices/mouse_device.h"
+#include "devices/shoot_upload.h"
 #include "devices/ui_queue.h"
 #include "macros/device_images.h"
+#include "macros/gun_patterns.h"
 #include "macros/macro_library.h"
 #include "sim/sim_test_support.h"
 
@@ -386,6 +388,68 @@ TEST_F(KeyUpload, DISABLED_MeasureFullUpload) {
     sim_.Unplug(Family::kKeyboard);
     std::error_code ec;
     std::filesystem::remove_all(keyboard_.MacroFolder(), ec);
+  }
+}
+
+// The recoil patterns: the image of the four gun files lands in the mouse's shooting area,
+// and nothing is sent that the mouse could not hold or hear.
+TEST_F(KeyUpload, ShootingPatternsReachTheMouse) {
+  struct Case {
+    const char* what;
+    LinkKind link;
+    int areaUnits;  // byte 6 of the information block; -1 as the mouse has it
+    bool switchedOff;
+    int want;
+  };
+  const Case cases[] = {
+      {"cable", LinkKind::kCable, -1, false, kShootWritten},
+      {"receiver", LinkKind::kReceiver, -1, false, kShootWritten},
+      {"switched off behind its receiver", LinkKind::kReceiver, -1, true, kShootNotSent},
+      // 2920 bytes do not fit 22 x 128 = 2816.
+      {"area too small", LinkKind::kCable, 22, false, kShootTooLarge},
+  };
+  for (const Case& tc : cases) {
+    SCOPED_TRACE(tc.what);
+    sim::SimDevice& device = Start(Family::kMouse, tc.link);
+    macros::GunFiles guns(mouse_.MacroFolder(), std::string(TR527_SOURCE_DIR) + "/DefaultData/");
+    guns.EnsureFiles();
+    ASSERT_TRUE(guns.SaveBullet(1, 2, {3, 7, true, false, 40}));
+    const Bytes infoBefore = device.Bytes(sim::Memory::kInfo);
+    if (tc.areaUnits >= 0) {
+      ASSERT_TRUE(device.Poke(sim::Memory::kInfo, 6, {static_cast<uint8_t>(tc.areaUnits)}));
+    }
+    if (tc.switchedOff) device.SetSwitchedOn(false);
+    const Bytes areaBefore = device.Bytes(sim::Memory::kShoot);
+    device.ClearTrace();
+
+    std::optional<int> got;
+    ASSERT_TRUE(mouse_.UploadShootPatterns([&](int r) { got = r; }));
+    EXPECT_FALSE(mouse_.UploadShootPatterns());  // one at a time
+    ui_.RunAll(mouse_);
+    EXPECT_FALSE(mouse_.ShootUploadRunning());
+    EXPECT_EQ(got, tc.want);
+    const Bytes area = device.Bytes(sim::Memory::kShoot);
+    if (tc.want == kShootWritten) {
+      const Bytes image = macros::BuildMacroImage(guns.Blocks());
+      ASSERT_EQ(image.size(), 2920u);
+      ASSERT_GE(area.size(), image.size());
+      EXPECT_EQ(Bytes(area.begin(), area.begin() + 2920), image);
+      // Bullet 2 of gun 1: its horizontal move of 3 to the left, 5 ms, at step 14 of block 1.
+      const size_t step = 748 + 4 + 4 * 14;
+      EXPECT_EQ(Bytes(area.begin() + step, area.begin() + step + 4), (Bytes{5, 0, 0x84, 3}));
+    } else {
+      EXPECT_EQ(CountRequests(device, 0x17), 0u);
+      EXPECT_EQ(area, areaBefore);
+    }
+    EXPECT_EQ(device.Counters().configBegin, device.Counters().configEnd);
+
+    device.SetSwitchedOn(true);
+    ASSERT_TRUE(device.Poke(sim::Memory::kInfo, 0, infoBefore));
+    ASSERT_TRUE(device.Poke(sim::Memory::kShoot, 0, Bytes(area.size(), 0)));
+    mouse_.CommandChannel().SetOpen(false);
+    mouse_.CommandChannel().WiredLink().Close();
+    mouse_.CommandChannel().WirelessLink().Close();
+    sim_.Unplug(Family::kMouse);
   }
 }
 
