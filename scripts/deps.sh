@@ -16,6 +16,8 @@ PACKAGES=(
   python3 openssl
   # running without a display, screenshots, fonts
   xvfb xauth x11-utils x11-xserver-utils imagemagick fonts-noto-core fonts-noto-cjk fonts-dejavu-core
+  # automatic profiles: the X connection; a small window manager and xdotool for its tests
+  libxcb1-dev evilwm xdotool
 )
 
 missing=()

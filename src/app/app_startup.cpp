@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "app/auto_switch.h"
 #include "app/command_line.h"
 #include "app/external_messages.h"
 #include "app/main_wnd.h"
@@ -136,6 +137,12 @@ int RunApplication(int argc, char** argv, const CommandLine& cl) {
                      [&window](const QList<int>& levels) {
                        if (window.Hub()) window.Hub()->FeedBandLevels(levels.data(), 6);
                      });
+    QObject::connect(&messages, &ExternalMessages::autoSwitchRequested, &window,
+                     [&window](bool on) {
+                       if (window.Auto()) window.Auto()->SetPaused(!on);
+                     });
+    messages.SetAutoSwitchStatusSource(
+        [&window] { return window.Auto() ? window.Auto()->StatusJson() : QStringLiteral("{}"); });
     // A picture of an update in progress hears the updater's reports too.
     if (!screenshot || cl.settingsState >= 3) messages.Register();
 

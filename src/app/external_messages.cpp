@@ -90,4 +90,14 @@ void ExternalMessages::UpdaterReport(int kind, int value) {
   emit updaterReportRequested(kind, value);
 }
 
+void ExternalMessages::SetAutoSwitch(bool on) {
+  if (!CallerAllowed()) return;
+  emit autoSwitchRequested(on);
+}
+
+QString ExternalMessages::AutoSwitchStatus() {
+  if (!CallerAllowed()) return {};
+  return autoStatus_ ? autoStatus_() : QStringLiteral("{}");
+}
+
 }  // namespace tr527

@@ -6,6 +6,7 @@
 #include <QDBusContext>
 #include <QList>
 #include <QObject>
+#include <functional>
 
 namespace tr527 {
 
@@ -22,6 +23,10 @@ class ExternalMessages : public QObject, protected QDBusContext {
   // Registers the service on the session bus; false (with a debug text) when there is no
   // session bus or the name is taken.
   bool Register();
+  // Where AutoSwitchStatus gets its text.
+  void SetAutoSwitchStatusSource(std::function<QString()> source) {
+    autoStatus_ = std::move(source);
+  }
 
  public slots:
   // "{…EBF17}": wParam 1, lParam the light-control flag (0 or 1).
@@ -37,6 +42,10 @@ class ExternalMessages : public QObject, protected QDBusContext {
   // The firmware updater's report for the settings window: kind 1 updated, 2, 3 failed,
   // 4 progress with value 0-100.
   void UpdaterReport(int kind, int value);
+  // Automatic profiles: false pauses them, true resumes.
+  void SetAutoSwitch(bool on);
+  // Their state as a JSON object: "enabled", "mode", "programs", "devices".
+  QString AutoSwitchStatus();
 
  signals:
   // "{…EBF16}": this application announces whether it controls the lighting.
@@ -49,9 +58,12 @@ class ExternalMessages : public QObject, protected QDBusContext {
   void gameEventRequested(const QString& name, int variant, int lightMode);
   void bandLevelsRequested(const QList<int>& levels);
   void updaterReportRequested(int kind, int value);
+  void autoSwitchRequested(bool on);
 
  private:
   bool CallerAllowed();
+
+  std::function<QString()> autoStatus_;
 };
 
 }  // namespace tr527

@@ -4,6 +4,7 @@
 #include <QCursor>
 #include <QEnterEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QScreen>
 #include <QStackedWidget>
@@ -12,6 +13,9 @@
 
 #include <future>
 
+#include "app/auto_profile_panel.h"
+#include "app/auto_switch.h"
+#include "app/auto_tray_menu.h"
 #include "app/create_control.h"
 #include "app/device_bar.h"
 #include "app/headset_page.h"
@@ -146,6 +150,7 @@ void CMainWnd::Shutdown() {
   keyboardPage_.reset();
   mousePage_.reset();
   headsetPage_.reset();
+  auto_.reset();
   profiles_.reset();
   mousepadPage_.reset();
   // Bounded: the links' waits are cancelled before any worker is joined.
@@ -318,6 +323,7 @@ void CMainWnd::OnTimer(int id) {
     case kTimerGameLight:
       KillTimer(this, id);
       if (hub_) hub_->RestoreOwnLightMode();
+      if (auto_) auto_->SetGameEvent(false);
       break;
     case kTimerProfileSwitch:
       KillTimer(this, id);
@@ -505,7 +511,10 @@ void CMainWnd::ToggleLightControl() {
 void CMainWnd::OnGameEvent(const QString& name, int variant, int lightMode) {
   if (!accepting_ || !hub_) return;
   DebugPrintf("%s %d %d", qPrintable(name), variant, lightMode);
-  if (hub_->ApplyTemporaryLightMode(lightMode)) SetTimer(this, kTimerGameLight, 5000);
+  if (!hub_->ApplyTemporaryLightMode(lightMode)) return;
+  SetTimer(this, kTimerGameLight, 5000);
+  // The game's lighting wins over automatic profiles while it lasts.
+  if (auto_) auto_->SetGameEvent(true);
 }
 
 void CMainWnd::OnSlotArrived(int slot, std::function<void(bool opened)> done) {
@@ -573,13 +582,32 @@ void CMainWnd::CreateProfileBars() {
   auto* stack = FindControl<QStackedWidget>("profile_bars");
   if (!stack) return;
   profiles_ = std::make_unique<ProfileBars>(this, [this] { return dpi_; });
+  auto_ = std::make_unique<AutoSwitch>(*profiles_);
   for (size_t i = 0; i < kDefinitionCount; ++i) {
     CQuilletFamilyDevice* device = manager_->Device(i);
     if (!device) continue;
     auto* container = new QWidget(stack);
     stack->addWidget(container);
-    profiles_->Add(container, *device);
+    ui::CDeviceProfileUI* bar = profiles_->Add(container, *device);
+    auto_->AddDevice(*device);
+    if (bar) container->layout()->addWidget(new AutoProfilePanel(*auto_, *device, *bar, container));
   }
+  auto_->Start();
+  AddAutoSwitchMenu(trayMenu_, *auto_, [this] {
+    QStringList lines;
+    auto& texts = ui::TextCatalogue::Instance();
+    for (size_t i = 0; manager_ && profiles_ && i < kDefinitionCount; ++i) {
+      CQuilletFamilyDevice* d = manager_->Device(i);
+      ui::CDeviceProfileUI* bar = d ? profiles_->BarOf(d) : nullptr;
+      if (!bar || !bar->List() || !manager_->EntryVisible(static_cast<int>(i))) continue;
+      const ProfileList& list = *bar->List();
+      const int index = list.IndexOfId(d->GetProfileId());
+      lines << texts.Text("device_name_" + QString::fromStdString(d->GetDeviceFolder()).toLower()) +
+                   QStringLiteral(": ") +
+                   (index >= 0 ? QString::fromStdString(list.Entries()[index].name) : QString());
+    }
+    return lines;
+  });
   Pump().Attach(stack);
   router_.SetHandler(RouteTarget::kProfiles, [this](ui::TNotifyUI& msg, const NotifyRoute&) {
     if (profiles_) profiles_->OnNotify(msg, [this] { SetTimer(this, kTimerProfileSwitch, 400); });

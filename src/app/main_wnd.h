@@ -35,6 +35,7 @@ class KeyboardPage;
 class LightPageController;
 class MousePage;
 class ProfileBars;
+class AutoSwitch;
 class MousepadPage;
 class HeadsetPage;
 class DeviceHubImpl;
@@ -99,6 +100,8 @@ class CMainWnd : public ui::SkinWindow, public ui::ReceiverImpl {
   // One profile bar per device in "profile_bars"; each device starts on its bar's profile.
   void CreateProfileBars();
   ProfileBars* Profiles() const { return profiles_.get(); }
+  // Automatic profiles per program (null before the devices start).
+  AutoSwitch* Auto() const { return auto_.get(); }
   void CreateMousepadPage();
   void CreateHeadsetPage();
   bool CurrentDeviceIs(int kind);
@@ -184,6 +187,7 @@ class CMainWnd : public ui::SkinWindow, public ui::ReceiverImpl {
   std::unique_ptr<KeyboardPage> keyboardPage_;       // likewise
   std::unique_ptr<MousePage> mousePage_;             // likewise
   std::unique_ptr<ProfileBars> profiles_;            // likewise
+  std::unique_ptr<AutoSwitch> auto_;                 // switches through profiles_
   std::unique_ptr<MousepadPage> mousepadPage_;       // likewise
   std::unique_ptr<HeadsetPage> headsetPage_;         // likewise
   std::unique_ptr<DeviceHubImpl> devicesHub_;

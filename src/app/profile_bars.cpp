@@ -178,6 +178,15 @@ void ProfileBars::SwitchPending() {
   if (bar && device) SwitchDevice(*bar, *device);
 }
 
+bool ProfileBars::SwitchToProfile(CQuilletFamilyDevice& device, const std::string& id) {
+  ui::CDeviceProfileUI* bar = BarOf(&device);
+  const int index = bar && bar->List() ? bar->List()->IndexOfId(id) : -1;
+  if (index < 0) return false;
+  bar->SelectProfile(index, false);
+  SwitchDevice(*bar, device);
+  return true;
+}
+
 void ProfileBars::SwitchDevice(ui::CDeviceProfileUI& bar, CQuilletFamilyDevice& device) {
   const int index = bar.GetSelectedIndex();
   if (index < 0) return;

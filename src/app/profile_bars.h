@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPointer>
 #include <functional>
+#include <string>
 
 #include "ui/controls/device_profile_ui.h"
 #include "ui/notify.h"
@@ -41,6 +42,9 @@ class ProfileBars : public QObject {
   // Puts `device` on the profile its bar selects: loaded, applied, pages refreshed and its
   // settings block written.
   void SwitchDevice(ui::CDeviceProfileUI& bar, CQuilletFamilyDevice& device);
+  // Selects profile `id` in the bar of `device` and switches to it as above; false when
+  // the device has no bar or no such profile.
+  bool SwitchToProfile(CQuilletFamilyDevice& device, const std::string& id);
 
  private:
   CQuilletFamilyDevice* DeviceOf(ui::CDeviceProfileUI* bar) const;

@@ -11,53 +11,12 @@
 #include <string>
 
 #include "app/pointer_settings.h"
+#include "support/private_x_server.h"
 
 namespace tr527 {
 namespace {
 
-// An Xvfb server of its own on a display it picks; stopped with the fixture.
-class PrivateXServer {
- public:
-  PrivateXServer() {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      close(fds[0]);
-      const std::string fd = std::to_string(fds[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0",
-             "640x480x24", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    // Xvfb writes the display number once it accepts connections, then a newline in a
-    // write of its own: read up to the newline, as closing early makes that write fail
-    // and the server quit.
-    std::string line;
-    std::array<char, 16> buf{};
-    while (line.find('\n') == std::string::npos && line.size() < 16) {
-      const ssize_t n = read(fds[0], buf.data(), buf.size());
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      line.append(buf.data(), static_cast<size_t>(n));
-    }
-    close(fds[0]);
-    const size_t end = line.find('\n');
-    if (end > 0 && end != std::string::npos && line.find_first_not_of("0123456789") == end)
-      display_ = ":" + line.substr(0, end);
-  }
-  ~PrivateXServer() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  const std::string& display() const { return display_; }
-
- private:
-  pid_t pid_ = -1;
-  std::string display_;
-};
+using test_support::PrivateXServer;
 
 std::string XsetQuery(const std::string& display) {
   const std::string command = "DISPLAY=" + display + " xset q 2>/dev/null";
