@@ -10,7 +10,7 @@
 namespace tr527 {
 
 CQuilletHS6533Device::CQuilletHS6533Device()
-    : CQuilletRingDevice(std::make_unique<CHs6533Profiledata>(), kHeadsetRing) {
+    : CQuilletLightRecordDevice(std::make_unique<CHs6533Profiledata>(), kHeadsetRing) {
   kind_ = kKindHeadset;
   libraryFactory_ = []() -> std::unique_ptr<audio::AudioConfLib> {
     return audio::LinuxConfLib::Create([]() -> std::unique_ptr<audio::HeadsetMixer> {
@@ -75,13 +75,13 @@ void CQuilletHS6533Device::CompleteStart() {
 }
 
 int CQuilletHS6533Device::ReloadProfile() {
-  CQuilletRingDevice::ReloadProfile();
+  CQuilletLightRecordDevice::ReloadProfile();
   if (audio_) audio_->ReloadFromDocument();
   return 1;
 }
 
 void CQuilletHS6533Device::RefreshPages() {
-  CQuilletRingDevice::RefreshPages();
+  CQuilletLightRecordDevice::RefreshPages();
   if (audio_) audio_->RefreshPages();
 }
 

@@ -1,18 +1,19 @@
 #pragma once
-// The headset: 13 LEDs the host streams, and its audio side (microphone, monitoring,
-// equaliser, voice changer) through the audio library, with the user's choices in the profile.
+// The headset: 13 LEDs the host streams, the pad's light record per profile slot, and its
+// audio side (microphone, monitoring, equaliser, voice changer) through the audio library,
+// with the user's choices in the profile.
 
 #include <memory>
 
 #include "audio/audio_sdk_bridge.h"
 #include "audio/headset_audio.h"
-#include "devices/family_devices.h"
+#include "devices/light_record_device.h"
 
 namespace tr527 {
 
 class CHs6533Profiledata;
 
-class CQuilletHS6533Device : public CQuilletRingDevice {
+class CQuilletHS6533Device : public CQuilletLightRecordDevice {
  public:
   CQuilletHS6533Device();
   ~CQuilletHS6533Device() override;
@@ -41,6 +42,7 @@ class CQuilletHS6533Device : public CQuilletRingDevice {
 
  protected:
   const char* NotifyThreadExitText() const override { return "MS设备同步线程设定退出"; }
+  const char* RecordWriteFailedText() const override { return "耳机设置写入失败"; }
   // Twelve light output reports on the wired link; their results are ignored.
   bool UploadFrame() override;
 

@@ -1,62 +1,20 @@
 #pragma once
 // The lighted mousepad: a ring of LEDs the pad lights itself from a 21-byte record per
-// profile slot. The host writes the record after a lighting change and reads it back when
-// the pad reports a change; the preview runs the pad's mode at its speed.
+// profile slot (light_record_device.h); the host only paints the preview.
 
-#include <array>
-#include <atomic>
-#include <mutex>
-#include <optional>
-
-#include "devices/family_devices.h"
+#include "devices/light_record_device.h"
 
 namespace tr527 {
 
-inline constexpr size_t kPadRecordSize = 21;
-inline constexpr size_t kPadReadSize = 34;
-// Reads and writes address a slot's record differently.
-inline constexpr uint32_t kPadReadStride = 33;
-inline constexpr uint32_t kPadWriteStride = 64;
-using PadRecord = std::array<uint8_t, kPadRecordSize>;
-
-class CQuilletMousePadDevice : public CQuilletRingDevice {
+class CQuilletMousePadDevice : public CQuilletLightRecordDevice {
  public:
   CQuilletMousePadDevice();
   ~CQuilletMousePadDevice() override { StopWorkers(); }
-
-  // --- Device I/O (I/O worker) -------------------------------------------------------------
-  struct PadReading {
-    uint8_t slot = 0;
-    std::array<uint8_t, kPadReadSize> block{};
-  };
-  // Nothing when the channel is closed or a read fails.
-  std::optional<PadReading> ReadDeviceSettings();
-  // Begin (while open), the record at slot × 64, end; false when the write failed.
-  bool SendRecord(const PadRecord& block, int slot);
   void ReadDeviceState() override;
-  void OnDeviceSync() override;
-
-  // --- UI thread ---------------------------------------------------------------------------
-  void AdoptReading(const PadReading& reading);
-  // The record as the pad stores it (mode as its code, speed inverted), sent on the I/O
-  // worker; 1 when queued, the outcome in LastWriteResult.
-  int WriteSettingsBlock(int slot, int value) override;
-  PadRecord BuildBlock() const;
-  int LastWriteResult() const { return lastWrite_.load(); }
-
-  PadRecord Record() const;
-  LightSetting EffectSetting() const override;
 
  protected:
   const char* NotifyThreadExitText() const override { return "MS设备同步线程设定退出"; }
-  // The record takes the lighting the host shows (ApplyProfile, game lights); its
-  // direction and the bytes the host does not interpret stay.
-  void OnLightSettingShown(const LightSetting& setting) override;
-
- private:
-  mutable std::mutex recordLock_;  // the light thread reads the record's mode and speed
-  PadRecord record_{};
-  std::atomic<int> lastWrite_{-1};
+  const char* RecordWriteFailedText() const override { return "鼠标垫设置写入失败"; }
 };
 
 }  // namespace tr527

@@ -42,8 +42,8 @@ class DeviceOwner {
   virtual void ShowHideEntry(int entryIndex, int lParam) = 0;
   // A power poll's report byte (byte 4 of the block); the window takes no action on it.
   virtual void OnPowerReport(int /*wParam*/) {}
-  // The mousepad read its record after a sync event (the slot it reports); the window takes
-  // no action on it.
+  // The mousepad or headset read its record after a sync event (the slot it reports); the window
+  // takes no action on it.
   virtual void OnPadSynced(int /*slot*/) {}
 };
 
