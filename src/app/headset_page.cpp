@@ -47,12 +47,14 @@ HeadsetPage::~HeadsetPage() {
   device_.SetPageView(nullptr);
 }
 
-bool HeadsetPage::SelectFunctionTabs(int /*outer*/, int inner) {
-  auto* stack =
-      page_ ? page_->findChild<QStackedWidget*>(QStringLiteral("device_key_function_switch"))
-            : nullptr;
-  if (!stack) return false;
-  if (inner >= 0 && inner < stack->count()) stack->setCurrentIndex(inner);
+bool HeadsetPage::SelectFunctionTabs(int outer, int inner) {
+  if (!page_) return false;
+  auto* outerTabs = page_->findChild<QStackedWidget*>(QStringLiteral("device_function_switch"));
+  auto* innerTabs = page_->findChild<QStackedWidget*>(QStringLiteral("device_key_function_switch"));
+  if (!outerTabs || !innerTabs) return false;
+  // Outer 1 is the surround page; the inner tabs keep their page behind it.
+  if (outer >= 0 && outer < outerTabs->count()) outerTabs->setCurrentIndex(outer);
+  if (inner >= 0 && inner < innerTabs->count()) innerTabs->setCurrentIndex(inner);
   return true;
 }
 

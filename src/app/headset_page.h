@@ -1,6 +1,7 @@
 #pragma once
 // The headset's page: lighting, audio ("Voice6533ControlItem") and voice changer
-// ("MagicControlItem") in one stack the function tabs switch, loaded from
+// ("MagicControlItem") in one stack the function tabs switch, beside it the surround page
+// (which only tells that the surround keeps its default), loaded from
 // "XML/DeviceXml/hs6533device.ui" and bound to the headset, which fills the pages and gets
 // the user's changes.
 

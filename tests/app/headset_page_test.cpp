@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QSlider>
+#include <QStackedWidget>
 #include <chrono>
 #include <thread>
 
@@ -154,6 +155,44 @@ TEST(HeadsetPageTest, ChoicesOutOfRangeSelectNothing) {
     page.Magic()->ShowVoice(c.shown);
     EXPECT_EQ(checked("magic_option_", 4), c.selected) << c.shown;
   }
+  headset.StopWorkers();
+  qunsetenv("PULSE_SERVER");
+}
+
+// The function tabs: lighting, audio and voice changer share the inner stack; the surround
+// tab (8) has a page of its own that only tells what the surround does, and leaving it shows
+// the inner stack again.
+TEST(HeadsetPageTest, EachFunctionTabShowsItsPageAndTheSurroundItsOwn) {
+  qputenv("PULSE_SERVER", "unix:/nonexistent/tr527-no-sound-server");
+  ui::RegisterCustomControls();
+  ui::SkinLoader loader;
+  QWidget parent;
+  CQuilletHS6533Device headset;
+  HeadsetPage page(loader, &parent, headset, nullptr);
+  ASSERT_NE(page.Page(), nullptr);
+  auto* outer = Child<QStackedWidget>(page, "device_function_switch");
+  auto* inner = Child<QStackedWidget>(page, "device_key_function_switch");
+  ASSERT_TRUE(outer && inner);
+  auto shown = [&] {
+    QWidget* w = outer->currentWidget();
+    return (w && w->isAncestorOf(inner) ? inner->currentWidget() : w)->objectName();
+  };
+  const struct {
+    int tab;
+    const char* page;
+  } cases[] = {{1, "hs6533_light_page"},    {6, "Voice6533ControlItem"},
+               {7, "MagicControlItem"},     {8, "hs6533_surround_page"},
+               {6, "Voice6533ControlItem"}, {8, "hs6533_surround_page"},
+               {1, "hs6533_light_page"}};
+  for (const auto& c : cases) {
+    headset.ShowFunctionPage(c.tab);
+    EXPECT_EQ(shown(), QLatin1String(c.page)) << c.tab;
+  }
+  // Nothing on the surround page can be changed: it shows the default, off.
+  auto* state = Child<QAbstractButton>(page, "hs_surround_state");
+  ASSERT_NE(state, nullptr);
+  EXPECT_FALSE(state->isChecked());
+  EXPECT_FALSE(state->isEnabled());
   headset.StopWorkers();
   qunsetenv("PULSE_SERVER");
 }
