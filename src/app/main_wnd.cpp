@@ -489,8 +489,7 @@ void CMainWnd::BringToFront() {
 void CMainWnd::FitToMonitor() {
   QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
   if (!s) return;
-  const QSize physical = s->geometry().size() * s->devicePixelRatio();
-  dpi_ = DpiForMonitor(physical.width(), physical.height());
+  dpi_ = DpiForScreen(*s);
   setFixedSize(kWidth, kHeight);
   const QRect area = s->availableGeometry();
   move(area.center() - rect().center());
@@ -583,6 +582,9 @@ void CMainWnd::CreateProfileBars() {
   if (!stack) return;
   profiles_ = std::make_unique<ProfileBars>(this, [this] { return dpi_; });
   auto_ = std::make_unique<AutoSwitch>(*profiles_);
+  profiles_->SetResetListener([this] {
+    if (music_) music_->ResetAudioStyles();
+  });
   for (size_t i = 0; i < kDefinitionCount; ++i) {
     CQuilletFamilyDevice* device = manager_->Device(i);
     if (!device) continue;

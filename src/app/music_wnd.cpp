@@ -5,11 +5,14 @@
 #include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
 #include <QSlider>
 #include <QVector>
+#include <QWindow>
 #include <algorithm>
 #include <cmath>
 
+#include "app/monitor_fit.h"
 #include "base/debug_channel.h"
 #include "ui/controls/audio_record_ui.h"
 #include "ui/text_catalogue.h"
@@ -45,6 +48,28 @@ MusicWnd::MusicWnd(QWidget* parent) : SkinWindow(parent) {
 }
 
 void MusicWnd::SetDpi(int dpi) { dpi_ = ui::CheckedWindowDpi(dpi, "SET_WND DPI SET ERROR"); }
+
+void MusicWnd::OnDpiChanged(int dpi, const QRect& suggested) {
+  SetDpi(dpi);
+  move(suggested.topLeft());
+}
+
+void MusicWnd::FollowScreen(QScreen* screen) {
+  if (!screen) return;
+  WatchScreen(screen);
+  const int dpi = DpiForScreen(*screen);
+  if (dpi == dpi_) return;
+  OnDpiChanged(dpi, PlaceInside(frameGeometry(), screen->availableGeometry()));
+}
+
+void MusicWnd::WatchScreen(QScreen* screen) {
+  disconnect(screenScale_);
+  disconnect(screenSize_);
+  screenScale_ = connect(screen, &QScreen::logicalDotsPerInchChanged, this,
+                         [this, screen] { FollowScreen(screen); });
+  screenSize_ =
+      connect(screen, &QScreen::geometryChanged, this, [this, screen] { FollowScreen(screen); });
+}
 
 bool MusicWnd::SetStyles(const AudioStyleSet& set) {
   set_ = set;
@@ -152,8 +177,16 @@ int MusicWnd::ShowModal() {
   show();
   raise();
   activateWindow();
+  QMetaObject::Connection moved;
+  if (QWindow* w = windowHandle()) {
+    moved = connect(w, &QWindow::screenChanged, this, &MusicWnd::FollowScreen);
+    WatchScreen(w->screen());
+  }
   if (!done_) loop.exec();
   loop_ = nullptr;
+  disconnect(moved);
+  disconnect(screenScale_);
+  disconnect(screenSize_);
   hide();
   return result_;
 }

@@ -7,6 +7,7 @@
 #include "ui/skin_window.h"
 
 class QEventLoop;
+class QScreen;
 
 namespace tr527 {
 
@@ -20,6 +21,12 @@ class MusicWnd : public ui::SkinWindow {
 
   void SetDpi(int dpi);
   int Dpi() const { return dpi_; }
+  // The monitor's scale changed: the new DPI (checked as SetDpi does) and the window moved
+  // to `suggested`, its size kept.
+  void OnDpiChanged(int dpi, const QRect& suggested);
+  // The window is on `screen` now, or its scale or size changed: a DPI other than the
+  // window's moves it inside the screen's free area. Followed while the window is shown.
+  void FollowScreen(QScreen* screen);
   // The styles shown; false (and "GetAudioLightInfo control is NULL") when the layout
   // lacks an option or a slider.
   bool SetStyles(const AudioStyleSet& set);
@@ -37,6 +44,7 @@ class MusicWnd : public ui::SkinWindow {
 
  private:
   void ShowLevels();
+  void WatchScreen(QScreen* screen);
   void Finish(int result);
 
   AudioStyleSet set_;
@@ -44,6 +52,8 @@ class MusicWnd : public ui::SkinWindow {
   int result_ = 0;
   bool done_ = false;
   QEventLoop* loop_ = nullptr;
+  QMetaObject::Connection screenScale_;
+  QMetaObject::Connection screenSize_;
 };
 
 }  // namespace tr527

@@ -169,6 +169,7 @@ void ProfileBars::Reset(ui::CDeviceProfileUI& bar, CQuilletFamilyDevice& device)
     device.RefreshPages();
     device.WriteSettingsBlock(0, 0);
   }
+  if (resetListener_) resetListener_();
 }
 
 void ProfileBars::SwitchPending() {

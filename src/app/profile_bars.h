@@ -45,6 +45,8 @@ class ProfileBars : public QObject {
   // Selects profile `id` in the bar of `device` and switches to it as above; false when
   // the device has no bar or no such profile.
   bool SwitchToProfile(CQuilletFamilyDevice& device, const std::string& id);
+  // Called after a profile was reset to its factory values (the music styles go back too).
+  void SetResetListener(std::function<void()> listener) { resetListener_ = std::move(listener); }
 
  private:
   CQuilletFamilyDevice* DeviceOf(ui::CDeviceProfileUI* bar) const;
@@ -60,6 +62,7 @@ class ProfileBars : public QObject {
   std::function<int()> dpi_;
   QHash<ui::CDeviceProfileUI*, CQuilletFamilyDevice*> devices_;
   QPointer<ui::CDeviceProfileUI> pending_;
+  std::function<void()> resetListener_;
 };
 
 }  // namespace tr527

@@ -131,6 +131,25 @@ TEST(MonitorFit, DpiRule) {
   EXPECT_EQ(DpiForMonitor(2560, 960), 96);
 }
 
+TEST(MonitorFit, AWindowIsPlacedInsideTheFreeArea) {
+  const QRect area(0, 30, 1000, 700);  // a panel takes the top 30 pixels
+  struct Case {
+    const char* what;
+    QRect frame;
+    QPoint expected;
+  } cases[] = {
+      {"inside stays", {100, 100, 369, 276}, {100, 100}},
+      {"off the left and top", {-50, 0, 369, 276}, {0, 30}},
+      {"off the right and bottom", {900, 600, 369, 276}, {631, 454}},
+      {"larger than the area: its top-left in the corner", {-10, 500, 1200, 800}, {0, 30}},
+  };
+  for (const Case& c : cases) {
+    const QRect r = PlaceInside(c.frame, area);
+    EXPECT_EQ(r.topLeft(), c.expected) << c.what;
+    EXPECT_EQ(r.size(), c.frame.size()) << c.what;
+  }
+}
+
 TEST_F(MainWndTest, TabsReachTheCurrentDevicesFunctionPage) {
   // The lighting tab starts selected, so it comes last.
   const char* tabs[] = {"key_Op_tab",        "macro_Op_tab", "system_Op_tab",     "cursor_Op_tab",

@@ -6,10 +6,12 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QLineEdit>
+#include <QScreen>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <thread>
 
+#include "app/monitor_fit.h"
 #include "app/music_lighting.h"
 #include "devices/device_hub.h"
 #include "profiles/json_file.h"
@@ -160,6 +162,39 @@ TEST_F(MusicLightingTest, StyleWindowEditsStoresAndShowsTheSpectrum) {
       EXPECT_EQ(saved["nStyleName3"].asString(), "Jazz");
     }
   }
+}
+
+// The window follows its monitor's scale: a DPI it is not laid out for falls back to 96, and
+// a change of the monitor's scale moves the window back inside the monitor's free area.
+TEST_F(MusicLightingTest, StyleWindowTakesANewDpiAndMovesInsideItsMonitor) {
+  const test_support::ModalGuard guard(
+      [&] {
+        MusicWnd* wnd = OpenMusicWindow();
+        ASSERT_NE(wnd, nullptr);
+        EXPECT_EQ(wnd->Dpi(), 192);
+        wnd->OnDpiChanged(100, QRect(40, 30, 10, 10));
+        EXPECT_EQ(wnd->Dpi(), 96);
+        EXPECT_EQ(wnd->pos(), QPoint(40, 30));
+        EXPECT_EQ(wnd->size(), QSize(MusicWnd::kWidth, MusicWnd::kHeight));
+
+        wnd->SetDpi(192);
+        QScreen* screen = wnd->screen();
+        ASSERT_NE(screen, nullptr);
+        const QRect area = screen->availableGeometry();
+        wnd->move(area.left() - 200, area.bottom() - 20);
+        emit screen->logicalDotsPerInchChanged(screen->logicalDotsPerInch());
+        EXPECT_EQ(wnd->Dpi(), DpiForScreen(*screen));
+        EXPECT_TRUE(area.contains(wnd->frameGeometry())) << "moved inside";
+        EXPECT_EQ(wnd->x(), area.left());
+
+        // The same scale again: the window stays where the user put it.
+        wnd->move(area.left() - 200, area.top());
+        emit screen->logicalDotsPerInchChanged(screen->logicalDotsPerInch());
+        EXPECT_EQ(wnd->x(), area.left() - 200);
+        wnd->FindControl<QAbstractButton>("closebtn")->click();
+      },
+      5000);
+  EXPECT_EQ(music_->OpenStylesWindow(nullptr, 192), 0);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 
 #include "app/main_wnd.h"
 #include "app/msg_wnd.h"
+#include "app/music_lighting.h"
 #include "app/profile_bars.h"
 #include "base/environment_paths.h"
 #include "devices/connection_manager.h"
@@ -248,6 +249,16 @@ TEST_F(ProfileBarTest, ResetAsksBeforeThePaletteIsDeleted) {
   Json::Value p = ReadJsonDocument(bar->GetProfilePathAt(0));
   p["Device"][0]["LightInfo"]["Red"] = 201;
   ASSERT_TRUE(WriteJsonDocument(bar->GetProfilePathAt(0), p));
+  // The user's music styles, which a reset also takes back to the factory's.
+  MusicLighting* music = window_->Music();
+  ASSERT_NE(music, nullptr);
+  const AudioStyleSet factoryStyles = music->ReadAudioStyles();
+  AudioStyleSet mine = factoryStyles;
+  mine.names[0] = "mine";
+  mine.levels[0] = {9, 0, 9};
+  music->StoreAudioStyles(mine);
+  ASSERT_TRUE(music->SaveAudioFile());
+  const std::string styleFile = UserDataFolder() + kAudioStyleFile;
 
   BoxAnswers boxes;
   boxes.answers = {false};
@@ -257,6 +268,7 @@ TEST_F(ProfileBarTest, ResetAsksBeforeThePaletteIsDeleted) {
   EXPECT_TRUE(std::filesystem::exists(palette));
   EXPECT_EQ(ReadJsonDocument(bar->GetProfilePathAt(0))["Device"][0]["LightInfo"]["Red"].asInt(),
             201);
+  EXPECT_EQ(music->ReadAudioStyles(), mine);
 
   boxes.answers = {true};
   Click(bar, "device_reset_btn");
@@ -265,6 +277,8 @@ TEST_F(ProfileBarTest, ResetAsksBeforeThePaletteIsDeleted) {
   EXPECT_EQ(ReadJsonDocument(bar->GetProfilePathAt(0))["Device"][0]["LightInfo"],
             factory["Device"][0]["LightInfo"]);
   EXPECT_EQ(keyboard->GetLightSetting().Red, factory["Device"][0]["LightInfo"]["Red"].asInt());
+  EXPECT_EQ(music->ReadAudioStyles(), factoryStyles);
+  EXPECT_EQ(ReadJsonDocument(styleFile), ReadJsonDocument(DefaultDataFolder() + kAudioStyleFile));
 }
 
 TEST_F(ProfileBarTest, ImportAndExportThroughTheDialogs) {
