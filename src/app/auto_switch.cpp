@@ -1,5 +1,7 @@
 #include "app/auto_switch.h"
 
+#include <unistd.h>
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -39,8 +41,11 @@ void AutoSwitch::Start() {
     x11_ = std::make_unique<ActiveWindowX11>();
     if (x11_->Works()) {
       mode_ = Mode::kActiveWindow;
-      connect(x11_.get(), &ActiveWindowX11::frontChanged, this,
-              [this](const QString& exe) { OnPresent({exe.toStdString()}); });
+      // This app in front changes nothing: the user is editing the profiles.
+      const std::string self = ExecutableOfProcess(getpid());
+      connect(x11_.get(), &ActiveWindowX11::frontChanged, this, [this, self](const QString& exe) {
+        if (exe.toStdString() != self) OnPresent({exe.toStdString()});
+      });
       connect(x11_.get(), &ActiveWindowX11::lost, this, [this] { FallBackToScan(); });
       DebugOutput("automatic profiles: following the active window");
       OnPresent({x11_->FrontExecutable().toStdString()});

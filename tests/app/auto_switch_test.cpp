@@ -8,6 +8,8 @@
 #include <QAction>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -15,10 +17,12 @@
 #include <QMenu>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QTimer>
 #include <algorithm>
 #include <filesystem>
 #include <numeric>
 
+#include "app/active_window_x11.h"
 #include "app/auto_profile_panel.h"
 #include "app/auto_switch.h"
 #include "app/external_messages.h"
@@ -264,20 +268,71 @@ TEST_F(AutoSwitchTest, DISABLED_MeasureActivationToDeviceWrite) {
   Activate(editorWindow_);
   app_.Start();
   BindSecondProfile(game_);
-  std::vector<qint64> ms;
+  std::vector<qint64> ms, chosen;
   for (int i = 0; i < 20; ++i) {
     const bool toGame = i % 2 == 0;
+    const std::string id = toGame ? secondId_ : firstId_;
     QElapsedTimer t;
     t.start();
     Activate(toGame ? gameWindow_ : editorWindow_);
+    // The profile is chosen on the UI thread; the write follows on the device's worker.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app_.Keyboard()->GetProfileId() == id; }, 5000));
+    chosen.push_back(t.elapsed());
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return Polling() == (toGame ? kSecondPolling : firstPolling_); }, 5000));
     ms.push_back(t.elapsed());
   }
-  std::sort(ms.begin(), ms.end());
-  printf("activation to device write: median %lld ms, min %lld, max %lld\n",
-         static_cast<long long>((ms[9] + ms[10]) / 2), static_cast<long long>(ms.front()),
-         static_cast<long long>(ms.back()));
+  for (auto* v : {&chosen, &ms}) std::sort(v->begin(), v->end());
+  printf(
+      "activation to device write: median %lld ms, min %lld, max %lld (profile chosen: median "
+      "%lld ms)\n",
+      static_cast<long long>((ms[9] + ms[10]) / 2), static_cast<long long>(ms.front()),
+      static_cast<long long>(ms.back()), static_cast<long long>((chosen[9] + chosen[10]) / 2));
+}
+
+// Voluntary context switches of the calling thread: each is a sleep it woke from.
+long VoluntarySwitches() {
+  QFile status(QStringLiteral("/proc/thread-self/status"));
+  if (!status.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray& line : status.readAll().split('\n'))
+    if (line.startsWith("voluntary_ctxt_switches:")) return line.mid(24).trimmed().toLong();
+  return -1;
+}
+
+// Wake-ups per second of this thread's event loop over `ms`, with one timer to end it.
+double WakeUpsPerSecond(int ms) {
+  QEventLoop loop;
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  const long before = VoluntarySwitches();
+  loop.exec();
+  return static_cast<double>(VoluntarySwitches() - before - 1) * 1000.0 / ms;
+}
+
+// By hand: wake-ups of the UI thread with nothing changing, the X11 watcher alone, then the
+// whole window without devices, with and without a binding, in both modes.
+TEST_F(AutoSwitchTest, DISABLED_MeasureWakeUpsWithNothingChanging) {
+  StartDesktop();
+  Activate(editorWindow_);
+  {
+    ActiveWindowX11 watcher;
+    ASSERT_TRUE(watcher.Works());
+    WakeUpsPerSecond(1000);
+    printf("X11 watcher alone: %.2f wake-ups/s\n", WakeUpsPerSecond(20000));
+  }
+  for (bool x11 : {true, false}) {
+    if (!x11) qunsetenv("DISPLAY");
+    app_.Start();
+    WakeUpsPerSecond(3000);
+    const double none = WakeUpsPerSecond(20000);
+    AutoBindings b;
+    b.Bind("/opt/never/runs", "p");
+    ASSERT_TRUE(app_.Window().Auto()->SetBindings(*app_.Keyboard(), b));
+    WakeUpsPerSecond(1000);
+    const double bound = WakeUpsPerSecond(20000);
+    printf("%s, window without devices: %.2f wake-ups/s without bindings, %.2f with one\n",
+           x11 ? "active window" : "running programs", none, bound);
+    app_.Window().Auto()->SetBindings(*app_.Keyboard(), {});
+  }
 }
 
 }  // namespace
