@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QThread>
 #include <QTimer>
 #include <algorithm>
 #include <filesystem>
@@ -333,6 +334,42 @@ TEST_F(AutoSwitchTest, DISABLED_MeasureWakeUpsWithNothingChanging) {
            x11 ? "active window" : "running programs", none, bound);
     app_.Window().Auto()->SetBindings(*app_.Keyboard(), {});
   }
+  // The /proc mode alone: a watcher with one binding on a thread of its own, the window idle.
+  QThread thread;
+  QObject context;
+  context.moveToThread(&thread);
+  thread.start();
+  ProfileBars bars(nullptr, {});
+  std::unique_ptr<AutoSwitch> watcher;
+  pid_t tid = 0;
+  QMetaObject::invokeMethod(
+      &context,
+      [&] {
+        tid = gettid();
+        watcher = std::make_unique<AutoSwitch>(bars);
+        watcher->AddDevice(*app_.Keyboard());
+        AutoBindings b;
+        b.Bind("/opt/never/runs", "p");
+        watcher->SetBindings(*app_.Keyboard(), b);
+        watcher->Start();
+      },
+      Qt::BlockingQueuedConnection);
+  ASSERT_EQ(watcher->CurrentMode(), AutoSwitch::Mode::kRunningPrograms);
+  auto switches = [tid] {
+    QFile status(QStringLiteral("/proc/self/task/%1/status").arg(tid));
+    if (!status.open(QIODevice::ReadOnly)) return -1L;
+    for (const QByteArray& line : status.readAll().split('\n'))
+      if (line.startsWith("voluntary_ctxt_switches:")) return line.mid(24).trimmed().toLong();
+    return -1L;
+  };
+  WakeUpsPerSecond(1000);
+  const long before = switches();
+  WakeUpsPerSecond(20000);
+  printf("running-programs watcher alone: %.2f wake-ups/s\n", (switches() - before) / 20.0);
+  QMetaObject::invokeMethod(
+      &context, [&] { watcher.reset(); }, Qt::BlockingQueuedConnection);
+  thread.quit();
+  thread.wait();
 }
 
 }  // namespace
