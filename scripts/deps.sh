@@ -18,6 +18,8 @@ PACKAGES=(
   xvfb xauth x11-utils x11-xserver-utils imagemagick fonts-noto-core fonts-noto-cjk fonts-dejavu-core
   # automatic profiles: the X connection; a small window manager and xdotool for its tests
   libxcb1-dev evilwm xdotool
+  # recording keys and mouse buttons outside the window (xdotool above injects them in tests)
+  libxi-dev libevdev-dev
 )
 
 missing=()

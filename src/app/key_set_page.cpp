@@ -67,25 +67,30 @@ std::string Text(const QLineEdit* e) { return e->text().toStdString(); }
 void SetText(QLineEdit* e, const std::string& t) { e->setText(QString::fromStdString(t)); }
 void Select(QComboBox* c, int index) { c->setCurrentIndex(index < c->count() ? index : -1); }
 
-// Captures single keys for the keyboard kind: every press and release of the focused edit.
+// The keyboard field: focus starts and ends the single-key capture; keys typed into it are
+// never its text. Without a capture it takes them itself.
 class CaptureFilter : public QObject {
  public:
-  CaptureFilter(QObject* parent, std::function<void(const keys::ScanCode&)> captured)
-      : QObject(parent), captured_(std::move(captured)) {}
+  CaptureFilter(QObject* parent, std::function<void(bool)> focus,
+                std::function<bool(const keys::ScanCode&)> typed)
+      : QObject(parent), focus_(std::move(focus)), typed_(std::move(typed)) {}
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
+      focus_(event->type() == QEvent::FocusIn);
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
       return QObject::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
     // X11 and Wayland key codes are Linux input codes plus 8.
     const int code = static_cast<int>(key->nativeScanCode()) - 8;
-    if (auto scan = keys::ScanFromEvdev(code)) captured_(*scan);
+    if (auto scan = keys::ScanFromEvdev(code)) typed_(*scan);
     return true;  // the edit shows the captured key, never the typed text
   }
 
  private:
-  std::function<void(const keys::ScanCode&)> captured_;
+  std::function<void(bool)> focus_;
+  std::function<bool(const keys::ScanCode&)> typed_;
 };
 
 }  // namespace
@@ -101,6 +106,31 @@ KeySetPage::KeySetPage(QWidget* parent, CQuilletFamilyDevice& device, int device
   };
   FillMacroNames(device_.Libraries().macroNames);
   SelectKey(-1);
+}
+
+void KeySetPage::CaptureFocus(bool in) {
+  if (!hook_) return;
+  if (in) {
+    std::string error;
+    if (!hook_->Start(0, macros::kModeSingleKey, true, true, &error))
+      message_(QStringLiteral("macro_record_failed"), -1);
+  } else if (hook_->Mode() == macros::kModeSingleKey) {
+    hook_->Stop();
+  }
+}
+
+void KeySetPage::OnHookMessage(const macros::HookMessage& m) {
+  if (m.event.kind == macros::InputKind::kKey) Captured(m.event.key);
+}
+
+void KeySetPage::Captured(const keys::ScanCode& s) {
+  if (keys::KeyCaptured(s.scan, s.extended ? 1u : 0u, c_, current_, default_, macro_->count(),
+                        [this](const std::string& id) { return Translate(id); })) {
+    showing_ = true;
+    ToControls();
+    showing_ = false;
+    Apply();
+  }
 }
 
 std::string KeySetPage::Translate(const std::string& id) const {
@@ -191,15 +221,12 @@ void KeySetPage::Build(QWidget* parent, bool ownKeyList) {
     keyText_ = new QLineEdit(tabs_);
     keyText_->setObjectName(QStringLiteral("keyset_keyboard_text_edit"));
     TextCatalogue::SetPlaceholderId(keyText_, QStringLiteral("keyset_key_prompt"));
-    keyText_->installEventFilter(new CaptureFilter(keyText_, [this](const keys::ScanCode& s) {
-      if (keys::KeyCaptured(s.scan, s.extended ? 1u : 0u, c_, current_, default_, macro_->count(),
-                            [this](const std::string& id) { return Translate(id); })) {
-        showing_ = true;
-        ToControls();
-        showing_ = false;
-        Apply();
-      }
-    }));
+    keyText_->installEventFilter(new CaptureFilter(
+        keyText_, [this](bool in) { CaptureFocus(in); },
+        [this](const keys::ScanCode& s) {
+          if (!hook_) Captured(s);
+          return true;
+        }));
     g->addWidget(keyText_, 0, 0, 1, 6);
     static const char* kMods[] = {"keyset_modifier_0", nullptr, nullptr, nullptr, nullptr};
     static const char* kModText[] = {"", "Ctrl", "Shift", "Alt", "Win"};

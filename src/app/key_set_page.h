@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "macros/device_hook.h"
 #include "macros/key_assignment_codec.h"
 #include "profiles/key_record.h"
 
@@ -50,6 +51,11 @@ class KeySetPage {
     message_ = std::move(f);
   }
   QString StatusText() const;
+  // The input capture the keyboard field uses while it has focus (without one, the field
+  // takes the keys typed into it).
+  void SetCapture(macros::CDeviceHook* hook) { hook_ = hook; }
+  // A key the capture reports (main window routing).
+  void OnHookMessage(const macros::HookMessage& m);
 
  private:
   void Build(QWidget* parent, bool ownKeyList);
@@ -58,6 +64,8 @@ class KeySetPage {
   void Apply();
   void ShowKind(int kind);
   void SetButtonsEnabled(bool on);
+  void Captured(const keys::ScanCode& s);
+  void CaptureFocus(bool in);
   std::string Translate(const std::string& id) const;
 
   CQuilletFamilyDevice& device_;
@@ -70,6 +78,7 @@ class KeySetPage {
   std::vector<std::string> macroNames_;
   std::function<void()> relabel_;
   std::function<void(const QString&, int)> message_;
+  macros::CDeviceHook* hook_ = nullptr;
 
   QPointer<QWidget> root_;
   QComboBox* keyList_ = nullptr;

@@ -1,5 +1,6 @@
 #include "app/macro_page.h"
 
+#include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -7,7 +8,9 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <filesystem>
 
 #include "app/msg_wnd.h"
@@ -102,9 +105,35 @@ void MacroPage::Build(QWidget* parent) {
   auto* stepsTitle = new QLabel(actionLayout_);
   TextCatalogue::SetTextId(stepsTitle, QStringLiteral("macro_steps_title"));
   right->addWidget(stepsTitle);
+  BuildRecordBar(actionLayout_, right);
   steps_ = new QListWidget(actionLayout_);
   steps_->setObjectName(QStringLiteral("macro_action_list"));
   right->addWidget(steps_, 1);
+  // The action menu of a step row: recording before or after it, or into it.
+  steps_->setContextMenuPolicy(Qt::CustomContextMenu);
+  QObject::connect(steps_, &QWidget::customContextMenuRequested, root_, [this](const QPoint& at) {
+    QListWidgetItem* item = steps_->itemAt(at);
+    if (!item || recording_) return;
+    steps_->setCurrentItem(item);
+    QMenu menu(steps_);
+    menu.setObjectName(QStringLiteral("macro_action_menu"));
+    static const char* const kItems[] = {
+        "redio_previous_record_time", "redio_previous_constant_time",
+        "redio_previous_ignore_time", nullptr,
+        "redio_later_record_time",    "redio_later_constant_time",
+        "redio_later_ignore_time",    nullptr,
+        "macro_action_edit"};
+    for (const char* id : kItems) {
+      if (!id) {
+        menu.addSeparator();
+        continue;
+      }
+      QAction* a = menu.addAction(TextCatalogue::Instance().Text(QString::fromLatin1(id)));
+      a->setObjectName(QString::fromLatin1(id));
+    }
+    if (QAction* chosen = menu.exec(steps_->viewport()->mapToGlobal(at)))
+      OnMenuItem(chosen->objectName());
+  });
   auto* moveRow = new QHBoxLayout;
   for (auto [name, how] : {std::pair{"macro_btn_uptop", -2}, std::pair{"macro_btn_up", -1},
                            std::pair{"macro_btn_down", 1}, std::pair{"macro_btn_downbottom", 2}}) {
@@ -173,7 +202,160 @@ void MacroPage::Build(QWidget* parent) {
   outer->addWidget(actionLayout_, 1);
   TextCatalogue::Instance().Track(root_);
 
+  for (QPushButton* b : root_->findChildren<QPushButton*>())
+    if (b != startButton_ && b != stopButton_) lockedWhileRecording_.append(b);
+  for (QWidget* w : {static_cast<QWidget*>(nameEdit_), static_cast<QWidget*>(fixedCheck_),
+                     static_cast<QWidget*>(fixedEdit_), moves})
+    lockedWhileRecording_.append(w);
+
   QObject::connect(names_, &QListWidget::currentRowChanged, root_, [this](int) { ShowMacro(); });
+}
+
+void MacroPage::BuildRecordBar(QWidget* parent, QLayout* layout) {
+  auto* bar = new QWidget(parent);
+  bar->setObjectName(QStringLiteral("macro_record_bar"));
+  auto* row = new QHBoxLayout(bar);
+  row->setContentsMargins(0, 0, 0, 0);
+  indicator_ = new QLabel(bar);
+  indicator_->setObjectName(QStringLiteral("macro_record_indicator"));
+  indicator_->setWordWrap(true);
+  indicator_->setVisible(false);
+  row->addWidget(indicator_, 1);
+  fixedCheck_ = new QCheckBox(bar);
+  fixedCheck_->setObjectName(QStringLiteral("macro_check_time"));
+  TextCatalogue::SetTextId(fixedCheck_, QStringLiteral("macro_check_time"));
+  row->addWidget(fixedCheck_);
+  fixedEdit_ = new QLineEdit(bar);
+  fixedEdit_->setObjectName(QStringLiteral("macro_fixed_time_edit"));
+  fixedEdit_->setMaxLength(6);
+  fixedEdit_->setMaximumWidth(64);
+  fixedEdit_->setText(QString::number(fixedDelay_));
+  row->addWidget(fixedEdit_);
+  startButton_ = new QPushButton(bar);
+  startButton_->setObjectName(QStringLiteral("macro_btn_starredio"));
+  TextCatalogue::SetTextId(startButton_, QStringLiteral("macro_btn_starredio"));
+  row->addWidget(startButton_);
+  stopButton_ = new QPushButton(bar);
+  stopButton_->setObjectName(QStringLiteral("macro_btn_stopredio"));
+  TextCatalogue::SetTextId(stopButton_, QStringLiteral("macro_btn_stopredio"));
+  stopButton_->setVisible(false);
+  row->addWidget(stopButton_);
+  layout->addWidget(bar);
+  QObject::connect(startButton_, &QPushButton::clicked, root_, [this] {
+    StartRecording(macros::kModeMacroAppend, fixedCheck_->isChecked()
+                                                 ? macros::RecordingMode::kFixedDelay
+                                                 : macros::RecordingMode::kRealTime);
+  });
+  QObject::connect(stopButton_, &QPushButton::clicked, root_, [this] { StopRecording(); });
+}
+
+bool MacroPage::OnMenuItem(const QString& item) {
+  using macros::RecordingMode;
+  const RecordingMode timed =
+      fixedCheck_->isChecked() ? RecordingMode::kFixedDelay : RecordingMode::kRealTime;
+  const struct {
+    const char* name;
+    int mode;
+    RecordingMode recording;
+  } kItems[] = {
+      {"redio_previous_record_time", macros::kModeMacroBefore, timed},
+      {"redio_previous_constant_time", macros::kModeMacroBefore, RecordingMode::kFixedDelay},
+      {"redio_previous_ignore_time", macros::kModeMacroBefore, RecordingMode::kNoDelay},
+      {"redio_later_record_time", macros::kModeMacroAfter, timed},
+      {"redio_later_constant_time", macros::kModeMacroAfter, RecordingMode::kFixedDelay},
+      {"redio_later_ignore_time", macros::kModeMacroAfter, RecordingMode::kNoDelay},
+      {"macro_action_edit", macros::kModeMacroReplace, RecordingMode::kNoDelay},
+  };
+  for (const auto& i : kItems) {
+    if (item != QLatin1String(i.name)) continue;
+    StartRecording(i.mode, i.recording);
+    return true;
+  }
+  return false;
+}
+
+bool MacroPage::StartRecording(int captureMode, macros::RecordingMode mode) {
+  if (recording_ || SelectedMacro() < 0) return false;
+  if (mode == macros::RecordingMode::kFixedDelay) {
+    const std::string text = fixedEdit_->text().toStdString();
+    bool warn = false;
+    const int value = macros::FixedDelayFromText(text, &warn);
+    if (warn || value != fixedDelay_) {
+      if (warn) ask_("message_text_31", false);
+      fixedEdit_->setText(QString::number(value));
+      fixedEdit_->setCursorPosition(static_cast<int>(fixedEdit_->text().size()));
+      fixedDelay_ = value;
+    }
+  }
+  recorder_.SetFixedDelay(fixedDelay_);
+  recorder_.Start(mode, macros::SteadyMs());
+  std::string error;
+  if (!hook_ || !hook_->Start(0, captureMode, true, true, &error)) {
+    ask_("macro_record_failed", false);
+    return false;
+  }
+  recording_ = true;
+  LockForRecording(true);
+  indicator_->setText(TextCatalogue::Instance().Text(QStringLiteral("macro_recording")) +
+                      (hook_->WindowOnly()
+                           ? QStringLiteral(" ") + TextCatalogue::Instance().Text(
+                                                       QStringLiteral("macro_record_window_only"))
+                           : QString()));
+  if (recordingChanged_) recordingChanged_(true);
+  return true;
+}
+
+void MacroPage::StopRecording() {
+  if (!recording_) return;
+  recording_ = false;
+  LockForRecording(false);
+  if (hook_ && macros::IsMacroMode(hook_->Mode())) hook_->Stop();
+  if (recordingChanged_) recordingChanged_(false);
+  SaveMacro();
+}
+
+void MacroPage::LockForRecording(bool on) {
+  names_->setAttribute(Qt::WA_TransparentForMouseEvents, on);
+  steps_->setAttribute(Qt::WA_TransparentForMouseEvents, on);
+  for (QWidget* w : lockedWhileRecording_) w->setEnabled(!on);
+  startButton_->setVisible(!on);
+  stopButton_->setVisible(on);
+  indicator_->setVisible(on);
+}
+
+void MacroPage::OnHookMessage(const macros::HookMessage& m) {
+  if (!recording_) return;
+  macros::StepListView view{steps_->count(), steps_->currentRow(), std::nullopt};
+  if (view.selected >= 0 && view.selected < view.count) view.selectedStep = StepAt(view.selected);
+  // The stop button where the capture's positions are: device pixels of the screen.
+  macros::ScreenRect stop;
+  if (stopButton_->isVisible()) {
+    const qreal ratio = stopButton_->devicePixelRatioF();
+    const QPoint at = stopButton_->mapToGlobal(QPoint(0, 0));
+    stop = {qRound(at.x() * ratio), qRound(at.y() * ratio), qRound(stopButton_->width() * ratio),
+            qRound(stopButton_->height() * ratio)};
+  }
+  ApplyRecordEdit(recorder_.Record(m, view, stop));
+}
+
+void MacroPage::ApplyRecordEdit(const macros::RecordEdit& edit) {
+  using Op = macros::RecordEdit::Op;
+  if (edit.op == Op::kNone) return;
+  if (edit.op == Op::kReplace) {
+    delete steps_->takeItem(edit.row);
+    AddStepRow(edit.row, edit.step);
+  } else {
+    AddStepRow(edit.row, edit.step);
+  }
+  if (edit.previousRow >= 0 && edit.previousRow < steps_->count()) {
+    QWidget* row = steps_->itemWidget(steps_->item(edit.previousRow));
+    if (auto* delay = row ? row->findChild<QLineEdit*>("macro_delay") : nullptr)
+      delay->setText(QString::number(edit.previousDelay));
+  }
+  steps_->setCurrentRow(edit.select);
+  QTimer::singleShot(50, steps_, [list = steps_] {
+    if (QListWidgetItem* item = list->currentItem()) list->scrollToItem(item);
+  });
 }
 
 void MacroPage::Reload() {

@@ -9,8 +9,11 @@
 #include <vector>
 
 #include "macros/macro_library.h"
+#include "macros/macro_recorder.h"
 #include "macros/macro_steps.h"
 
+class QCheckBox;
+class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
@@ -47,6 +50,24 @@ class MacroPage {
   void InsertSteps(const std::vector<macros::MacroEvent>& steps);
   void InsertMove(macros::MoveDirection direction);
 
+  // Recording. `recordingChanged` hears when a recording starts and ends (the device
+  // selector follows it). Without a capture nothing can be recorded.
+  void SetCapture(macros::CDeviceHook* hook, std::function<void(bool)> recordingChanged) {
+    hook_ = hook;
+    recordingChanged_ = std::move(recordingChanged);
+  }
+  // The record button (capture mode 4) and the action menu's record items (8, 16, 32). A
+  // capture that cannot start is reported and leaves the page as it was: false.
+  bool StartRecording(int captureMode, macros::RecordingMode mode);
+  // The stop button, and every other end of a recording: unlock, stop, save.
+  void StopRecording();
+  bool Recording() const { return recording_; }
+  // A message of the capture (main window routing).
+  void OnHookMessage(const macros::HookMessage& m);
+  // The action menu's items ("redio_previous_record_time" ...); false for other names.
+  bool OnMenuItem(const QString& item);
+  int FixedDelay() const { return fixedDelay_; }
+
   const macros::MacroLibrary& Library() const { return library_; }
   int SelectedMacro() const;
   int StepCount() const;
@@ -58,6 +79,9 @@ class MacroPage {
   void AddStepRow(int at, const macros::MacroEvent& e);
   macros::MacroEvent StepAt(int row) const;
   void LibraryChanged();
+  void BuildRecordBar(QWidget* parent, QLayout* layout);
+  void LockForRecording(bool on);
+  void ApplyRecordEdit(const macros::RecordEdit& edit);
 
   CQuilletFamilyDevice& device_;
   macros::MacroLibrary library_;
@@ -72,6 +96,17 @@ class MacroPage {
   QListWidget* steps_ = nullptr;
   QWidget* actionLayout_ = nullptr;
   QLineEdit* moveEdits_[4] = {};
+  QList<QWidget*> lockedWhileRecording_;
+
+  macros::MacroRecorder recorder_;
+  macros::CDeviceHook* hook_ = nullptr;
+  std::function<void(bool)> recordingChanged_;
+  bool recording_ = false;
+  QPushButton* startButton_ = nullptr;
+  QPushButton* stopButton_ = nullptr;
+  QCheckBox* fixedCheck_ = nullptr;
+  QLineEdit* fixedEdit_ = nullptr;
+  QLabel* indicator_ = nullptr;
 };
 
 }  // namespace tr527

@@ -19,14 +19,17 @@
 #include "app/create_control.h"
 #include "app/device_bar.h"
 #include "app/headset_page.h"
+#include "app/key_set_page.h"
 #include "app/keyboard_page.h"
 #include "app/light_page_controller.h"
+#include "app/macro_page.h"
 #include "app/monitor_fit.h"
 #include "app/mouse_page.h"
 #include "app/mousepad_page.h"
 #include "app/msg_wnd.h"
 #include "app/music_lighting.h"
 #include "app/profile_bars.h"
+#include "app/recording_capture.h"
 #include "app/registered_messages.h"
 #include "app/skin_image_store.h"
 #include "app/skin_panel.h"
@@ -67,9 +70,56 @@ CMainWnd::CMainWnd(LanguageStore* store, bool withDevices, QWidget* parent)
   setObjectName("MainWnd");
   Loader().SetCreateControl(CreateMainControl);
   RegisterWindowRoutes();
+  capture_ = std::make_unique<RecordingCapture>(
+      [this](const macros::HookMessage& m) { OnHookMessage(m); });
 }
 
 CMainWnd::~CMainWnd() { Shutdown(); }
+
+macros::CDeviceHook* CMainWnd::Capture() const { return capture_ ? &capture_->Hook() : nullptr; }
+
+KeySetPage* CMainWnd::CurrentKeySetPage() {
+  if (CurrentDeviceIs(kKindKeyboard) && keyboardPage_) return keyboardPage_->KeySet();
+  if (CurrentDeviceIs(kKindMouse) && mousePage_) return mousePage_->KeySet();
+  return nullptr;
+}
+
+MacroPage* CMainWnd::CurrentMacroPage() {
+  if (CurrentDeviceIs(kKindKeyboard) && keyboardPage_) return keyboardPage_->Macros();
+  if (CurrentDeviceIs(kKindMouse) && mousePage_) return mousePage_->Macros();
+  return nullptr;
+}
+
+void CMainWnd::OnHookMessage(const macros::HookMessage& m) {
+  switch (HookRouteTarget(m.name)) {
+    case RouteTarget::kKeyAssignment:
+      if (KeySetPage* page = CurrentKeySetPage()) page->OnHookMessage(m);
+      break;
+    case RouteTarget::kMacroRecording:
+      if (MacroPage* page = CurrentMacroPage()) page->OnHookMessage(m);
+      break;
+    default:
+      break;
+  }
+}
+
+void CMainWnd::WireCapture(KeySetPage* keys, MacroPage* macros) {
+  if (!capture_) return;
+  if (keys) keys->SetCapture(&capture_->Hook());
+  if (macros) {
+    macros->SetCapture(&capture_->Hook(), [this](bool recording) {
+      if (QWidget* selector = FindControl("device_select_layout")) selector->setEnabled(!recording);
+    });
+  }
+}
+
+void CMainWnd::EndCapture() {
+  for (MacroPage* page : {keyboardPage_ ? keyboardPage_->Macros() : nullptr,
+                          mousePage_ ? mousePage_->Macros() : nullptr}) {
+    if (page) page->StopRecording();
+  }
+  if (capture_) capture_->Hook().Stop();
+}
 
 void CMainWnd::StartDevices() {
   bar_ = std::make_unique<DeviceBar>(*this);
@@ -138,6 +188,7 @@ void CMainWnd::StartDevices() {
 }
 
 void CMainWnd::Shutdown() {
+  EndCapture();
   if (isVisible()) hide();
   if (music_) music_->StopCapture();  // its frames feed the devices
   scanStopping_ = true;
@@ -218,6 +269,9 @@ void CMainWnd::showEvent(QShowEvent* event) {
 
 void CMainWnd::hideEvent(QHideEvent* event) {
   SkinWindow::hideEvent(event);
+  // Hidden to the tray ends a capture; minimising (spontaneous) does not, so that a
+  // recording can go on in another window.
+  if (!event->spontaneous()) EndCapture();
   UpdatePagesShown();
 }
 
@@ -275,6 +329,7 @@ void CMainWnd::RegisterWindowRoutes() {
   });
   router_.SetHandler(RouteTarget::kFunctionTabs, [this](ui::TNotifyUI& msg, const NotifyRoute& r) {
     if (msg.wParam == 0) return;  // only the tab being selected
+    EndCapture();
     if (hub_) hub_->ShowFunctionPage(r.tab);
     if (keyboardPage_) keyboardPage_->ShowFunctionPage(r.tab);
     if (mousePage_) mousePage_->ShowFunctionPage(r.tab);
@@ -358,6 +413,7 @@ void CMainWnd::OnMenuCommand(const QString& command) {
     qApp->quit();
   }
   if (command == "setwnd_menu") OpenSettingsWindow(false);
+  if (MacroPage* page = CurrentMacroPage()) page->OnMenuItem(command);
   if (command == "about_menu") {
     const std::string version = DefaultUpdateTargets()[kApplicationTarget].versionText;
     ShowMessageBox(this, "menu_about",
@@ -567,6 +623,7 @@ void CMainWnd::CreateKeyboardPage() {
     auto* keyboard = dynamic_cast<CQuilletKeyboardDevice*>(manager_->Device(i));
     if (!keyboard) continue;
     keyboardPage_ = std::make_unique<KeyboardPage>(Loader(), pages, *keyboard);
+    WireCapture(keyboardPage_->KeySet(), keyboardPage_->Macros());
     keyboard->SetSettingsWriteListener([this](int) { ShowSettingsWriteFailure(); });
     if (keyboardPage_->Page()) {
       EmbedLightPage(keyboardPage_->Page(), *keyboard);
@@ -638,6 +695,7 @@ void CMainWnd::CreateMousePage() {
     const SessionInfo session = CurrentSession();
     mousePage_ = std::make_unique<MousePage>(Loader(), pages, *mouse, DetectPointerBackend(session),
                                              session);
+    WireCapture(mousePage_->KeySet(), mousePage_->Macros());
     if (mousePage_->Page()) {
       EmbedLightPage(mousePage_->Page(), *mouse);
       pages->addWidget(mousePage_->Page());
@@ -702,11 +760,15 @@ void CMainWnd::ShowDevicePage() {
   const bool mouse = d && d->GetKind() == kKindMouse && mousePage_ && mousePage_->Page();
   const bool pad = d && d->GetKind() == kKindMousePad && mousepadPage_ && mousepadPage_->Page();
   const bool headset = d && d->GetKind() == kKindHeadset && headsetPage_ && headsetPage_->Page();
-  pages->setCurrentWidget(keyboard  ? keyboardPage_->Page()
-                          : mouse   ? mousePage_->Page()
-                          : pad     ? mousepadPage_->Page()
-                          : headset ? headsetPage_->Page()
-                                    : empty);
+  QWidget* page = keyboard  ? keyboardPage_->Page()
+                  : mouse   ? mousePage_->Page()
+                  : pad     ? mousepadPage_->Page()
+                  : headset ? headsetPage_->Page()
+                            : empty;
+  // Another device (or none: it was removed) ends what the previous page captured.
+  if (page != shownDevicePage_) EndCapture();
+  shownDevicePage_ = page;
+  pages->setCurrentWidget(page);
   // The profile bar and the function tabs of the selected device.
   ui::CDeviceProfileUI* bar = profiles_ ? profiles_->BarOf(d) : nullptr;
   if (auto* stack = FindControl<QStackedWidget>("profile_bars"); stack && bar)

@@ -43,6 +43,13 @@ class DeviceScanner;
 class SyncLightingThread;
 class CSkinFrame;
 class MusicLighting;
+class RecordingCapture;
+class KeySetPage;
+class MacroPage;
+namespace macros {
+class CDeviceHook;
+struct HookMessage;
+}  // namespace macros
 
 class CMainWnd : public ui::SkinWindow, public ui::ReceiverImpl {
   Q_OBJECT
@@ -120,6 +127,12 @@ class CMainWnd : public ui::SkinWindow, public ui::ReceiverImpl {
   bool PagesShown() const { return pagesShown_; }
   // Hides the window, stops and joins every worker, then lets the devices go.
   void Shutdown();
+  // The input capture of the key page and macro recording, and where its messages go.
+  macros::CDeviceHook* Capture() const;
+  void OnHookMessage(const macros::HookMessage& m);
+  // Ends a key capture or a recording: the window hides, the page or device changes, the
+  // application quits.
+  void EndCapture();
   // Capture, band values and music styles (created at initialisation).
   MusicLighting* Music() const { return music_.get(); }
 
@@ -165,6 +178,10 @@ class CMainWnd : public ui::SkinWindow, public ui::ReceiverImpl {
   void UpdatePagesShown();
   // A settings write the keyboard refused: one message for a burst of them.
   void ShowSettingsWriteFailure();
+  // The key and macro pages of the selected device (nullptr when it has none).
+  KeySetPage* CurrentKeySetPage();
+  MacroPage* CurrentMacroPage();
+  void WireCapture(KeySetPage* keys, MacroPage* macros);
 
   std::unique_ptr<SettingsLanguageStore> ownStore_;
   std::unique_ptr<LanguageController> languages_;
@@ -183,6 +200,8 @@ class CMainWnd : public ui::SkinWindow, public ui::ReceiverImpl {
   bool withDevices_ = false;
   std::unique_ptr<DeviceBar> bar_;
   std::unique_ptr<ConnectionManager> manager_;
+  std::unique_ptr<RecordingCapture> capture_;  // outlives the pages that use it
+  QWidget* shownDevicePage_ = nullptr;
   std::unique_ptr<LightPageController> lightPages_;  // goes before the devices
   std::unique_ptr<KeyboardPage> keyboardPage_;       // likewise
   std::unique_ptr<MousePage> mousePage_;             // likewise

@@ -1,5 +1,7 @@
 #include "app/notify_routes.h"
 
+#include <string_view>
+
 #include "base/debug_channel.h"
 
 namespace tr527 {
@@ -148,6 +150,23 @@ bool Matches(const NotifyRoute& route, const QString& name) {
 }
 
 }  // namespace
+
+RouteTarget HookRouteTarget(const char* messageName) {
+  static constexpr std::pair<const char*, RouteTarget> kRoutes[] = {
+      {"WM_HOOK_KEY_SINGLEKEY_MSG", T::kKeyAssignment},
+      {"WM_HOOK_KEY_KBMACRO_MSG", T::kMacroRecording},
+      {"WM_HOOK_KEY_KBMACROPREVIOUS_MSG", T::kMacroRecording},
+      {"WM_HOOK_KEY_KBMACROLATER_MSG", T::kMacroRecording},
+      {"WM_HOOK_KEY_KBMACROSINGLE_MSG", T::kMacroRecording},
+      {"WM_HOOK_KEY_MSMACRO_MSG", T::kMacroRecording},
+      {"WM_HOOK_KEY_MSMACROPREVIOUS_MSG", T::kMacroRecording},
+      {"WM_HOOK_KEY_MSMACROLATER_MSG", T::kMacroRecording},
+      {"WM_HOOK_KEY_MSMACROSINGLE_MSG", T::kMacroRecording},
+  };
+  for (const auto& [name, target] : kRoutes)
+    if (messageName && std::string_view(name) == messageName) return target;
+  return T::kIgnored;
+}
 
 const std::vector<NotifyRoute>& NotifyRoutes() {
   static const std::vector<NotifyRoute> routes = BuildRoutes();

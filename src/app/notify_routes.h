@@ -46,6 +46,10 @@ struct NotifyRoute {
   int tab = 0;  // page number of the function tabs
 };
 
+// Where each message of the input capture goes: the key page's single-key capture
+// (kKeyAssignment), the macro page's recording (kMacroRecording) or nowhere (kIgnored).
+RouteTarget HookRouteTarget(const char* messageName);
+
 // The whole table, in the order it is matched: exact names win over prefixes.
 const std::vector<NotifyRoute>& NotifyRoutes();
 // The route of a notification, or nullptr.

@@ -15,6 +15,9 @@ inline constexpr const char* kGameEnd = "Game_End";
 inline constexpr const char* kGameKill = "Game_Kill";
 inline constexpr const char* kGameDeath = "Game_Death";
 
+// The input capture's messages ("WM_HOOK_KEY_SINGLEKEY_MSG" and the others) are listed with
+// their modes by macros::HookMessageNames(); notify_routes.h says where each one goes.
+
 // A stable number for the instance message, in the range other platforms use for
 // registered messages (shown in debug texts only).
 constexpr unsigned InstanceMessageNumber() {

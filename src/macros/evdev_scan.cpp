@@ -39,3 +39,12 @@ std::optional<ScanCode> ScanFromEvdev(int code) {
 }
 
 }  // namespace tr527::keys
+
+namespace tr527::keys {
+
+std::optional<ScanCode> ScanFromX11Keycode(int keycode) {
+  if (keycode < 8 || keycode > 255) return std::nullopt;
+  return ScanFromEvdev(keycode - 8);
+}
+
+}  // namespace tr527::keys

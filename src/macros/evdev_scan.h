@@ -16,3 +16,11 @@ struct ScanCode {
 std::optional<ScanCode> ScanFromEvdev(int code);
 
 }  // namespace tr527::keys
+
+namespace tr527::keys {
+
+// An X server key code (evdev code + 8 on Linux servers); nullopt outside 8-255 and for
+// codes no capture row knows.
+std::optional<ScanCode> ScanFromX11Keycode(int keycode);
+
+}  // namespace tr527::keys
