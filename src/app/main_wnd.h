@@ -133,6 +133,9 @@ class CMainWnd : public ui::SkinWindow, public ui::ReceiverImpl {
   // Ends a key capture or a recording: the window hides, the page or device changes, the
   // application quits.
   void EndCapture();
+  // The key and macro pages of the selected device (nullptr when it has none).
+  KeySetPage* CurrentKeySetPage();
+  MacroPage* CurrentMacroPage();
   // Capture, band values and music styles (created at initialisation).
   MusicLighting* Music() const { return music_.get(); }
 
@@ -178,9 +181,6 @@ class CMainWnd : public ui::SkinWindow, public ui::ReceiverImpl {
   void UpdatePagesShown();
   // A settings write the keyboard refused: one message for a burst of them.
   void ShowSettingsWriteFailure();
-  // The key and macro pages of the selected device (nullptr when it has none).
-  KeySetPage* CurrentKeySetPage();
-  MacroPage* CurrentMacroPage();
   void WireCapture(KeySetPage* keys, MacroPage* macros);
 
   std::unique_ptr<SettingsLanguageStore> ownStore_;
