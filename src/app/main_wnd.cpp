@@ -700,6 +700,12 @@ void CMainWnd::CreateMousePage() {
       EmbedLightPage(mousePage_->Page(), *mouse);
       pages->addWidget(mousePage_->Page());
     }
+    // The shooting page speaks through the window's routes, the mouse's other controls do not.
+    if (QWidget* shoot = mousePage_->Shoot()) Pump().Attach(shoot);
+    router_.SetHandler(RouteTarget::kShooting, [this](ui::TNotifyUI& msg, const NotifyRoute&) {
+      if (mousePage_ && mousePage_->Shoot() && CurrentDeviceIs(kKindMouse))
+        mousePage_->Shoot()->Notify(msg);
+    });
     return;
   }
 }

@@ -10,10 +10,13 @@
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QStackedWidget>
+#include <QTimer>
 #include <algorithm>
 
 #include "app/msg_wnd.h"
 #include "devices/mouse_device.h"
+#include "devices/shoot_upload.h"
+#include "profiles/profile_paths.h"
 #include "ui/controls/color_select_wnd.h"
 #include "ui/mouse_picture.h"
 #include "ui/skin_loader.h"
@@ -27,6 +30,7 @@ constexpr int kReportOptions = 5;
 constexpr int kScrollLinesMax = 20;
 constexpr int kDoubleClickSteps = 10;  // 100 ms each
 constexpr int kPointerSpeedMax = 9;
+constexpr int kShootPage = 5;  // "cursor_Op_tab"
 
 std::string Name(const char* prefix, int k) { return prefix + std::to_string(k); }
 }  // namespace
@@ -68,6 +72,7 @@ MousePage::MousePage(ui::SkinLoader& loader, QWidget* parent, CQuilletMouseDevic
     box->insertWidget(1, macros_->Widget());
   macros_->Widget()->setVisible(false);
   macros_->SetLibraryListener([this] { keySet_->SelectKey(keySet_->SelectedKey()); });
+  BindShootPage();
   for (const auto& key : keys_) {
     bool ok = false;
     const int index = key->objectName().mid(4).toInt(&ok);  // "key_N"
@@ -79,15 +84,44 @@ MousePage::MousePage(ui::SkinLoader& loader, QWidget* parent, CQuilletMouseDevic
   }
 }
 
+void MousePage::BindShootPage() {
+  shoot_ = Find<ui::CShootControlUI>("ShootControlItem");
+  if (!shoot_) return;
+  shoot_->SetFolders(GetUserFolder(device_.GetDeviceFolder()), GetDefaultDataFolder());
+  shoot_->InitShootPage();
+  shoot_->SelectGun(0);
+  shoot_->SelectBullet(0);
+  CQuilletMouseDevice* d = &device_;
+  // Before the mouse was read only the image's own 16-bit limit is known.
+  shoot_->SetAreaSource([d] {
+    const size_t area = d->ShootAreaBytes();
+    return area ? area : macros::kMaxShootImageBytes;
+  });
+  const QPointer<QWidget> page(page_);
+  shoot_->SetMessageHandler([page](const QString& id) {
+    if (page) ShowMessageBox(page, QString(), id, 96, true, 0);
+  });
+  shoot_->SetUploadHandler([d, page] {
+    d->UploadShootPatterns([page](int result) {
+      if (result != kShootTooLarge || !page) return;
+      // Not from inside the device's report: the box runs its own event loop.
+      QTimer::singleShot(0, page, [page] {
+        ShowMessageBox(page, QString(), QStringLiteral("shoot_image_too_large"), 96, true, 0);
+      });
+    });
+  });
+}
+
 void MousePage::ShowFunctionPage(int page) {
   if (!keySet_) return;
   keySet_->Widget()->setVisible(page == 2);
   if (macros_) macros_->Widget()->setVisible(page == 3);
+  if (shoot_) shoot_->setVisible(page == kShootPage);
   // The sensitivity and pointer pages make room for them.
   for (const char* name : {"mouse_option_layout", "mouse_device_seting_layout"}) {
-    if (auto* w = Find<QWidget>(name)) w->setVisible(page != 2 && page != 3);
+    if (auto* w = Find<QWidget>(name)) w->setVisible(page != 2 && page != 3 && page != kShootPage);
   }
-  if (panel_) panel_->setVisible(page != 3);
+  if (panel_) panel_->setVisible(page != 3 && page != kShootPage);
   if (page == 2) keySet_->SelectKey(keySet_->SelectedKey());
 }
 

@@ -15,6 +15,7 @@
 #include "devices/mouse_page_view.h"
 #include "ui/controls/device_key_button_ui.h"
 #include "ui/controls/select_panel_ui.h"
+#include "ui/controls/shoot_control_ui.h"
 
 namespace tr527 {
 
@@ -40,6 +41,8 @@ class MousePage : public MousePageView, public DevicePageView {
   void ShowFunctionPage(int page);
   KeySetPage* KeySet() const { return keySet_.get(); }
   MacroPage* Macros() const { return macros_.get(); }
+  // The shooting page ("ShootControlItem"), shown on function page 5.
+  ui::CShootControlUI* Shoot() const { return shoot_; }
 
   // MousePageView.
   bool HasControl(const std::string& name) const override;
@@ -77,6 +80,7 @@ class MousePage : public MousePageView, public DevicePageView {
   void ShowPointer();
   void OpenDesktopSettings(int n);
   void RestoreDefaults();
+  void BindShootPage();
   ui::CDeviceKeyButtonUI* Key(int child) const;
 
   CQuilletMouseDevice& device_;
@@ -87,6 +91,7 @@ class MousePage : public MousePageView, public DevicePageView {
   std::vector<QPointer<ui::CDeviceKeyButtonUI>> keys_;
   std::unique_ptr<KeySetPage> keySet_;
   std::unique_ptr<MacroPage> macros_;
+  QPointer<ui::CShootControlUI> shoot_;
 };
 
 }  // namespace tr527

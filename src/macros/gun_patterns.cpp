@@ -159,6 +159,13 @@ Bullet GunFiles::LoadBullet(int gun, int bullet) const {
   return ReadBullet(ReadJsonDocument(UserPath(gun)), bullet);
 }
 
+std::vector<Bullet> GunFiles::LoadPattern(int gun) const {
+  const Json::Value root = ReadJsonDocument(UserPath(gun));
+  std::vector<Bullet> bullets;
+  for (int b = 0; b < kBulletCount; ++b) bullets.push_back(ReadBullet(root, b));
+  return bullets;
+}
+
 bool GunFiles::SaveBullet(int gun, int bullet, const Bullet& b) {
   const std::string path = UserPath(gun);
   Json::Value root;

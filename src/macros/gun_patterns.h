@@ -69,6 +69,8 @@ class GunFiles {
   // unparsable one is kept as .bak).
   void EnsureFiles();
   Bullet LoadBullet(int gun, int bullet) const;
+  // All 30 bullets of a gun, read at once.
+  std::vector<Bullet> LoadPattern(int gun) const;
   // An unreadable user file is kept as .bak and the bullet goes into the factory file.
   bool SaveBullet(int gun, int bullet, const Bullet& b);
   // The factory copy over the user file (an empty file when there is none).

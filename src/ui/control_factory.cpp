@@ -59,6 +59,7 @@ void RegisterCustomControls() {
   REG(CKeySetControlUI);
   REG(CDeviceProfileUI);
   REG(CShootControlUI);
+  REG(CRecoilPatternUI);
   REG(CMagicControlUI);
   REG(CVoice6533ControlUI);
   REG(CQuilletUSBDevice);

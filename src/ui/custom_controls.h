@@ -15,8 +15,10 @@
 #include "ui/controls/hand_img_select_button_ui.h"
 #include "ui/controls/light_control_ui.h"
 #include "ui/controls/magic_control_ui.h"
+#include "ui/controls/recoil_pattern_ui.h"
 #include "ui/controls/redio_macro_button_ui.h"
 #include "ui/controls/select_panel_ui.h"
+#include "ui/controls/shoot_control_ui.h"
 #include "ui/controls/voice6533_control_ui.h"
 #include "ui/controls/wnd_ui.h"
 
@@ -54,12 +56,6 @@ class CKeySetControlUI : public QWidget {
   Q_OBJECT
  public:
   explicit CKeySetControlUI(QWidget* parent = nullptr) : QWidget(parent) {}
-};
-
-class CShootControlUI : public QWidget {
-  Q_OBJECT
- public:
-  explicit CShootControlUI(QWidget* parent = nullptr) : QWidget(parent) {}
 };
 
 // Device pages: containers the device models draw into through their views.
