@@ -12,7 +12,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -21,28 +20,19 @@
 #include "base/atomic_file.h"
 #include "devices/connection_manager.h"
 #include "devices/mouse_device.h"
-#include "link/hid_interfaces.h"
-#include "link/virtual_bus.h"
 #include "macros/device_images.h"
 #include "macros/gun_patterns.h"
 #include "profiles/json_file.h"
 #include "profiles/profile_paths.h"
 #include "sim/simulator.h"
-#include "ui/control_factory.h"
+#include "support/simulated_app.h"
 #include "ui/controls/recoil_pattern_ui.h"
 #include "ui/controls/shoot_control_ui.h"
 #include "ui/file_dialogs.h"
-#include "ui/skin_resources.h"
 #include "ui/text_catalogue.h"
 
 namespace tr527 {
 namespace {
-
-class NullStore : public LanguageStore {
- public:
-  std::optional<int> ReadLanguageId() override { return 1033; }
-  bool WriteLanguageId(int) override { return true; }
-};
 
 class FakeDialogs : public ui::FileDialogs {
  public:
@@ -53,43 +43,30 @@ class FakeDialogs : public ui::FileDialogs {
 
 class ShootPageTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    ui::RegisterCustomControls();
-    ui::SkinResources::Instance().Load();
-  }
+  static void SetUpTestSuite() { test_support::SimulatedApp::LoadSkin(); }
   void SetUp() override {
-    ASSERT_TRUE(dir_.isValid());
-    bus_ = (dir_.path() + "/bus").toStdString();
-    ASSERT_TRUE(link::CreateVirtualBus(bus_));
-    qputenv(link::kVirtualBusVariable, QByteArray::fromStdString(bus_));
-    qputenv("XDG_DATA_HOME", (dir_.path() + "/data").toUtf8());
+    app_.SetUp();
     ui::FileDialogs::SetCurrent(&dialogs_);
-    sim_ = std::make_unique<sim::Simulator>(bus_);
-    window_ = std::make_unique<CMainWnd>(&store_, true);
-    ASSERT_TRUE(window_->Create("XML_MAIN", "root"));
-    window_->show();
-    ASSERT_TRUE(sim_->Plug(sim::Family::kMouse, sim::LinkChoice::kCable));
+    app_.Start();
+    ASSERT_TRUE(app_.Sim().Plug(sim::Family::kMouse, sim::LinkChoice::kCable));
     ASSERT_TRUE(QTest::qWaitFor([&] { return Mouse() && Mouse()->LightThreadRunning(); }, 5000));
-    window_->Devices()->SelectEntry(0);
+    app_.Window().Devices()->SelectEntry(0);
     Click("cursor_Op_tab");
-    shoot_ = window_->findChild<ui::CShootControlUI*>("ShootControlItem");
+    shoot_ = app_.Window().findChild<ui::CShootControlUI*>("ShootControlItem");
     ASSERT_NE(shoot_, nullptr);
     ASSERT_TRUE(shoot_->ControlsFound());
     ASSERT_TRUE(shoot_->isVisible());
   }
   void TearDown() override {
-    window_.reset();
-    sim_.reset();
+    app_.TearDown();
     ui::FileDialogs::SetCurrent(nullptr);
-    qunsetenv(link::kVirtualBusVariable);
-    qunsetenv("XDG_DATA_HOME");
   }
   CQuilletMouseDevice* Mouse() {
-    return dynamic_cast<CQuilletMouseDevice*>(window_->Devices()->Device(0));
+    return dynamic_cast<CQuilletMouseDevice*>(app_.Window().Devices()->Device(0));
   }
   template <typename T = QAbstractButton>
   T* Control(const QString& name) {
-    T* c = window_->findChild<T*>(name);
+    T* c = app_.Window().findChild<T*>(name);
     EXPECT_NE(c, nullptr) << name.toStdString();
     return c;
   }
@@ -114,12 +91,8 @@ class ShootPageTest : public ::testing::Test {
     return text;
   }
 
-  QTemporaryDir dir_;
-  std::string bus_;
-  NullStore store_;
+  test_support::SimulatedApp app_;
   FakeDialogs dialogs_;
-  std::unique_ptr<sim::Simulator> sim_;
-  std::unique_ptr<CMainWnd> window_;
   ui::CShootControlUI* shoot_ = nullptr;
 };
 
@@ -196,7 +169,7 @@ TEST_F(ShootPageTest, ABulletEditedOnThePageIsWrittenOnFocusLossAndUploaded) {
   ASSERT_EQ(view->Shots().size(), 30u);
   EXPECT_EQ(view->Shots()[3] - view->Shots()[2], QPointF(3, -7));
 
-  sim::SimDevice& device = sim_->device(sim::Family::kMouse);
+  sim::SimDevice& device = app_.Sim().device(sim::Family::kMouse);
   Click("shootdate_save_btn");
   const macros::GunFiles guns(GetUserFolder(Mouse()->GetDeviceFolder()), GetDefaultDataFolder());
   const std::vector<uint8_t> image = macros::BuildMacroImage(guns.Blocks());
@@ -216,7 +189,7 @@ TEST_F(ShootPageTest, ABulletEditedOnThePageIsWrittenOnFocusLossAndUploaded) {
 TEST_F(ShootPageTest, ImportTakesAGunFileAndRefusesAnythingElse) {
   const std::string mine = GunPath(0);
   const std::string before = Read(mine);
-  const QString junk = dir_.path() + "/junk.shoot";
+  const QString junk = app_.Folder() + "/junk.shoot";
   ASSERT_TRUE(WriteFileAtomically(junk.toStdString(), "not a pattern"));
   dialogs_.answer = junk;
   // The refusal is told in a message box, answered here.
@@ -244,7 +217,7 @@ TEST_F(ShootPageTest, ImportTakesAGunFileAndRefusesAnythingElse) {
   EXPECT_EQ(Control<QLineEdit>("bullet_delay_eidt")->text(), QString::number(first.pause));
 
   // Export writes the gun's file elsewhere; reset brings back the factory copy.
-  const QString out = dir_.path() + "/out.shoot";
+  const QString out = app_.Folder() + "/out.shoot";
   dialogs_.answer = out;
   Click("shootdate_export_btn");
   EXPECT_EQ(Read(out.toStdString()), Read(mine));
