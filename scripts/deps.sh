@@ -20,6 +20,8 @@ PACKAGES=(
   libxcb1-dev evilwm xdotool
   # recording keys and mouse buttons outside the window (xdotool above injects them in tests)
   libxi-dev libevdev-dev
+  # the Debian package and its checks (cpack's dpkg-shlibdeps, lintian, metainfo and desktop entry)
+  dpkg-dev lintian appstream desktop-file-utils
 )
 
 missing=()

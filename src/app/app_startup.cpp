@@ -11,6 +11,7 @@
 
 #include "app/auto_switch.h"
 #include "app/command_line.h"
+#include "app/ctl_app_host.h"
 #include "app/external_messages.h"
 #include "app/main_wnd.h"
 #include "app/registered_messages.h"
@@ -119,6 +120,7 @@ int RunApplication(int argc, char** argv, const CommandLine& cl) {
   int code = 0;
   {
     CMainWnd window(languageStore.get(), true);
+    window.SetStartHidden(cl.hidden);
     QObject::connect(&instance, &SingleInstance::instanceMessage, &window, &CMainWnd::BringToFront);
 
     // On the bus before the window exists: its start-up announcement must reach listeners.
@@ -143,6 +145,7 @@ int RunApplication(int argc, char** argv, const CommandLine& cl) {
                      });
     messages.SetAutoSwitchStatusSource(
         [&window] { return window.Auto() ? window.Auto()->StatusJson() : QStringLiteral("{}"); });
+    messages.SetControlHandler(MakeControlHandler(window));
     // A picture of an update in progress hears the updater's reports too.
     if (!screenshot || cl.settingsState >= 3) messages.Register();
 

@@ -14,6 +14,7 @@ struct Parser {
       "Runs on emulated devices (all four, or the comma-separated list: keyboard, mouse, "
       "mousepad, headset).",
       "LIST"};
+  QCommandLineOption hidden{"hidden", "Starts in the tray without showing the window."};
   QCommandLineOption listHid{"list-hid", "Lists the HID interfaces and exits."};
   QCommandLineOption hasSupported{"has-supported-device",
                                   "Exits 0 when a supported device is plugged in, 1 otherwise."};
@@ -41,8 +42,8 @@ struct Parser {
   Parser() {
     p.setApplicationDescription(
         "Configuration of the TR-527 keyboard, mouse, mousepad and headset.");
-    p.addOptions({help, version, simulate, listHid, hasSupported, screenshot, device, tab, language,
-                  timeout, skinPanel, settingsWindow, musicWindow});
+    p.addOptions({help, version, hidden, simulate, listHid, hasSupported, screenshot, device, tab,
+                  language, timeout, skinPanel, settingsWindow, musicWindow});
   }
 };
 
@@ -100,6 +101,7 @@ CommandLine ParseCommandLine(const QStringList& args) {
     c.action = CommandLine::Action::kHasSupportedDevice;
   }
 
+  c.hidden = parser.p.isSet(parser.hidden);
   c.simulate = parser.p.isSet(parser.simulate);
   if (c.simulate) c.simulateList = parser.p.values(parser.simulate).constLast();
 
@@ -137,6 +139,7 @@ CommandLine ParseCommandLine(const QStringList& args) {
       return Error("--screenshot-timeout takes seconds from 1 to 3600.");
     c.screenshotTimeoutMs = seconds * 1000;
   }
+  if (shot && c.hidden) return Error("--hidden and --screenshot exclude each other.");
   if (shot && c.action != CommandLine::Action::kRun)
     return Error(
         "--screenshot runs the window: it excludes --list-hid and --has-supported-device.");
@@ -145,7 +148,7 @@ CommandLine ParseCommandLine(const QStringList& args) {
 
 QString UsageLine() {
   return QStringLiteral(
-      "Usage: tr527 [--simulate[=LIST]] [--screenshot FILE [--device NAME] [--tab N] "
+      "Usage: tr527 [--hidden] [--simulate[=LIST]] [--screenshot FILE [--device NAME] [--tab N] "
       "[--language N] [--skin-panel] [--settings-window[=STATE]]] | --list-hid | "
       "--has-supported-device | --help | --version");
 }

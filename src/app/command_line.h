@@ -12,6 +12,7 @@ struct CommandLine {
   enum class Action { kRun, kListHid, kHasSupportedDevice, kHelp, kVersion, kError };
   Action action = Action::kRun;
 
+  bool hidden = false;  // --hidden: start in the tray (the desktop's autostart entry)
   bool simulate = false;
   QString simulateList;  // --simulate=LIST; empty: every family
 

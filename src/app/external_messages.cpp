@@ -101,3 +101,27 @@ QString ExternalMessages::AutoSwitchStatus() {
 }
 
 }  // namespace tr527
+
+namespace tr527 {
+
+int ExternalMessages::Control(const QStringList& arguments, QString& /*result*/, QString& error) {
+  if (!CallerAllowed()) return 0;
+  if (!controlHandler_) {
+    error = QStringLiteral("this instance takes no requests");
+    return 1;
+  }
+  if (!calledFromDBus()) {
+    error = QStringLiteral("requests come over D-Bus");
+    return 2;
+  }
+  // The devices answer later; the UI thread does not wait for them.
+  setDelayedReply(true);
+  QDBusMessage request = message();
+  QDBusConnection bus = connection();
+  controlHandler_(arguments, [request, bus](int code, const QString& r, const QString& e) mutable {
+    bus.send(request.createReply({code, r, e}));
+  });
+  return 0;
+}
+
+}  // namespace tr527

@@ -6,13 +6,12 @@
 #include <QDBusContext>
 #include <QList>
 #include <QObject>
+#include <QStringList>
 #include <functional>
 
-namespace tr527 {
+#include "ctl/dbus_names.h"
 
-inline constexpr const char* kDBusService = "com.tr527.Keyboard";
-inline constexpr const char* kDBusPath = "/com/tr527/Keyboard";
-inline constexpr const char* kDBusInterface = "com.tr527.Keyboard";
+namespace tr527 {
 
 class ExternalMessages : public QObject, protected QDBusContext {
   Q_OBJECT
@@ -27,6 +26,12 @@ class ExternalMessages : public QObject, protected QDBusContext {
   void SetAutoSwitchStatusSource(std::function<QString()> source) {
     autoStatus_ = std::move(source);
   }
+
+  // Runs a tr527ctl request on the UI thread and answers it through `reply` (exit code,
+  // JSON result, error text), maybe later.
+  using ControlReply = std::function<void(int code, const QString& result, const QString& error)>;
+  using ControlHandler = std::function<void(const QStringList& arguments, ControlReply reply)>;
+  void SetControlHandler(ControlHandler handler) { controlHandler_ = std::move(handler); }
 
  public slots:
   // "{…EBF17}": wParam 1, lParam the light-control flag (0 or 1).
@@ -46,6 +51,9 @@ class ExternalMessages : public QObject, protected QDBusContext {
   void SetAutoSwitch(bool on);
   // Their state as a JSON object: "enabled", "mode", "programs", "devices".
   QString AutoSwitchStatus();
+  // A request of tr527ctl (its arguments); answered later, once the devices have run it,
+  // with the exit code, the JSON result and the error text.
+  int Control(const QStringList& arguments, QString& result, QString& error);
 
  signals:
   // "{…EBF16}": this application announces whether it controls the lighting.
@@ -64,6 +72,7 @@ class ExternalMessages : public QObject, protected QDBusContext {
   bool CallerAllowed();
 
   std::function<QString()> autoStatus_;
+  ControlHandler controlHandler_;
 };
 
 }  // namespace tr527

@@ -6,6 +6,7 @@
 
 #include "devices/device_kind.h"
 #include "devices/family_devices.h"
+#include "devices/light_apply.h"
 
 namespace tr527 {
 namespace {
@@ -109,10 +110,7 @@ bool LightPageController::Handle(const ui::TNotifyUI& msg) {
 }
 
 void LightPageController::Apply(CQuilletFamilyDevice& device, const LightSetting& s) {
-  device.SetLightSetting(s);
-  device.SaveProfile();
-  device.ApplyProfile();
-  device.WriteSettingsBlock(0, 0);
+  ApplyUserLightSetting(device, s);
 }
 
 void LightPageController::ApplyColour(CQuilletFamilyDevice& device, ui::CLightControlUI& page,

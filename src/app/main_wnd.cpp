@@ -164,7 +164,7 @@ void CMainWnd::StartDevices() {
     }
     return result.get();
   };
-  startHidden_ = qEnvironmentVariableIntValue("TR527_START_HIDDEN") != 0;
+  startHidden_ = startHidden_ || qEnvironmentVariableIntValue("TR527_START_HIDDEN") != 0;
   callbacks.firstPassDone = [this] {
     QMetaObject::invokeMethod(
         this,

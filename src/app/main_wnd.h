@@ -68,6 +68,8 @@ class CMainWnd : public ui::SkinWindow, public ui::ReceiverImpl {
   explicit CMainWnd(LanguageStore* store = nullptr, bool withDevices = false,
                     QWidget* parent = nullptr);
   ~CMainWnd() override;
+  // Before Create: the window stays in the tray at start, as if closed there.
+  void SetStartHidden(bool hidden) { startHidden_ = hidden; }
 
   void SetDeviceHub(DeviceHub* hub) { hub_ = hub; }
   LanguageController& Languages() { return *languages_; }
@@ -195,7 +197,8 @@ class CMainWnd : public ui::SkinWindow, public ui::ReceiverImpl {
   bool firstFit_ = true;
   bool pagesShown_ = false;
   bool writeFailureShowing_ = false;  // its message is due or on screen
-  bool startHidden_ = false;  // TR527_START_HIDDEN: stay in the tray at start (measurements)
+  // --hidden or TR527_START_HIDDEN: stay in the tray at start (autostart, measurements).
+  bool startHidden_ = false;
   QList<QPair<bool, int>> heldSlotEvents_;  // (arrived, slot) while suspended
   bool withDevices_ = false;
   std::unique_ptr<DeviceBar> bar_;

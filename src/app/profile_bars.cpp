@@ -9,6 +9,7 @@
 #include "base/debug_channel.h"
 #include "base/environment_paths.h"
 #include "devices/family_devices.h"
+#include "devices/profile_switch.h"
 #include "profiles/profile_paths.h"
 #include "ui/file_dialogs.h"
 #include "ui/text_catalogue.h"
@@ -193,14 +194,8 @@ void ProfileBars::SwitchDevice(ui::CDeviceProfileUI& bar, CQuilletFamilyDevice& 
   if (index < 0) return;
   bar.SelectProfile(index, false);
   device.SetProfileId(bar.GetCurrentProfileId());
-  device.ReloadProfile();
-  device.RepairMacroAssignments();
-  device.RefreshPages();
-  // Only a connected device has a settings block and keys to write (on its I/O worker).
-  if (!device.CommandChannel().IsOpen()) return;
-  device.WriteSettingsBlock(0, 0);
   const QPointer<ProfileBars> self(this);
-  device.UploadKeys([self](const KeyUploadResult& r) {
+  SwitchDeviceProfile(device, [self](const KeyUploadResult& r) {
     if (!self) return;
     if (r.macros > 0) {
       // The macros do not fit: the number of steps too many is part of the text.

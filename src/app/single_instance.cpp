@@ -14,18 +14,9 @@
 
 #include "app/registered_messages.h"
 #include "base/debug_channel.h"
+#include "base/environment_paths.h"
 
 namespace tr527 {
-namespace {
-
-// A folder only this user can enter: a directory (not a link) we own, mode 0700.
-bool PrivateFolder(const QByteArray& path) {
-  struct stat st {};
-  if (::lstat(path.constData(), &st) != 0) return false;
-  return S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & 0077) == 0;
-}
-
-}  // namespace
 
 SingleInstance::SingleInstance(QString folder, QObject* parent) : QObject(parent) {
   if (folder.isEmpty()) folder = RuntimeFolder();
@@ -52,21 +43,7 @@ SingleInstance::~SingleInstance() {
   if (lockFd_ >= 0) ::close(lockFd_);
 }
 
-QString SingleInstance::RuntimeFolder() {
-  const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-  struct stat st {};
-  if (!runtime.isEmpty() && runtime.startsWith('/') && ::stat(runtime.constData(), &st) == 0 &&
-      S_ISDIR(st.st_mode))
-    return QString::fromLocal8Bit(runtime);
-  // Not TMPDIR: every start of this user must find the same folder.
-  const QByteArray fallback = "/tmp/tr527-" + QByteArray::number(::getuid());
-  if (::mkdir(fallback.constData(), 0700) != 0 && errno != EEXIST) return {};
-  if (!PrivateFolder(fallback)) {
-    DebugPrintf("%s is not a private folder of this user", fallback.constData());
-    return {};
-  }
-  return QString::fromLocal8Bit(fallback);
-}
+QString SingleInstance::RuntimeFolder() { return QString::fromStdString(tr527::RuntimeFolder()); }
 
 bool SingleInstance::Claim() {
   if (lockPath_.isEmpty()) {

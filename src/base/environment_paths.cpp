@@ -1,5 +1,9 @@
 #include "base/environment_paths.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
@@ -68,6 +72,22 @@ std::string ProgramFolder() {
   }
   static const std::string detected = DetectProgramFolder();
   return detected;
+}
+
+std::string RuntimeFolder() {
+  struct stat st {};
+  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+      runtime && *runtime == '/' && ::stat(runtime, &st) == 0 && S_ISDIR(st.st_mode))
+    return runtime;
+  const std::string fallback = "/tmp/tr527-" + std::to_string(::getuid());
+  if (::mkdir(fallback.c_str(), 0700) != 0 && errno != EEXIST) return {};
+  // A directory (not a link) this user owns that nobody else can enter.
+  if (::lstat(fallback.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() ||
+      (st.st_mode & 0077) != 0) {
+    DebugPrintf("%s is not a private folder of this user", fallback.c_str());
+    return {};
+  }
+  return fallback;
 }
 
 std::string SkinFolder() { return ProgramFolder() + "skin/"; }

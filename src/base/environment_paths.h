@@ -20,6 +20,11 @@ std::string UserDataFolder();
 std::string DeviceDataFolder(const std::string& name);
 std::string UpdateDownloadFolder();
 
+// Where this user's running instance keeps its lock and socket: $XDG_RUNTIME_DIR, without
+// it a private folder of this user under /tmp (never TMPDIR: every start must find the same
+// folder). "" when neither is usable. No trailing '/'.
+std::string RuntimeFolder();
+
 // Tests and the installed layout: override the program folder ("" restores detection).
 void SetProgramFolderOverride(const std::string& folder);
 

@@ -64,6 +64,10 @@ class CQuilletFamilyDevice : public CQuilletUSBDevice {
   // The document and the libraries belong to the UI thread.
   CBasicProfiledata& Document() { return *document_; }
   const std::array<uint8_t, link::kDeviceInfoSize>& DeviceInfo() const { return deviceInfo_; }
+  // The last power block a poll read (UI thread): level, charge state, wireless mark …
+  const std::optional<std::array<uint8_t, kPowerBlockSize>>& LastPowerBlock() const {
+    return lastPowerBlock_;
+  }
 
   // ---- Keys and macros (family_keys.cpp; keyboard and mouse) ---------------------------------
   // Key number and device key slot of every key that has a slot, ascending.
@@ -102,7 +106,8 @@ class CQuilletFamilyDevice : public CQuilletUSBDevice {
 
  private:
   bool uploadRunning_ = false;
-  std::function<void()> profileReloadListener_;  // UI thread
+  std::optional<std::array<uint8_t, kPowerBlockSize>> lastPowerBlock_;  // UI thread
+  std::function<void()> profileReloadListener_;                         // UI thread
 };
 
 // Mousepad and headset: their LEDs run the ring effects in modes 0, 6 and 7.

@@ -387,6 +387,22 @@ void CQuilletMouseDevice::WriteAfterChange() {
   WriteSettingsBlock(0, 0);
 }
 
+std::pair<int, int> CQuilletMouseDevice::DpiRange() const {
+  return {DpiFromSteps(scale_, 0), DpiFromSteps(scale_, scale_.steps)};
+}
+
+bool CQuilletMouseDevice::SetStageDpi(int k, int dpi) {
+  const auto [low, high] = DpiRange();
+  if (!IsStage(k) || scale_.step == 0 || dpi < low || dpi > high) return false;
+  const int steps = StepsFromDpiText(scale_, std::to_string(dpi));
+  ShowStageValue(k, steps);
+  std::vector<DpiStage> list = stages_;
+  StageAt(list, k).x = static_cast<uint16_t>(steps);
+  SetStageList(list);
+  WriteAfterChange();
+  return true;
+}
+
 void CQuilletMouseDevice::OnStageEnableChanged(int k) {
   if (!IsStage(k)) return;
   const bool flag = ReadStageEnabled(k);

@@ -142,6 +142,11 @@ class CQuilletMouseDevice : public CQuilletFamilyDevice {
   void OnStageColourChosen(int k, uint32_t argb);
   void OnPollingRateChosen(int v);
   void OnPointerSettingsChanged(const MouseSystemSettings& pointer);
+  // Stage k set to `dpi` from outside the page (rounded down to the scale's steps), shown,
+  // saved and written. False, with nothing changed, for a stage or value outside the scale.
+  bool SetStageDpi(int k, int dpi);
+  // The DPI range the scale offers (minimum, maximum).
+  std::pair<int, int> DpiRange() const;
 
   // Reactive mode: a button press lights every LED (notification thread).
   void IgniteAllLeds();

@@ -19,6 +19,7 @@ void CQuilletFamilyDevice::PollPowerBlock(bool askWireless) {
   const std::optional<PowerBlock> block = ReadPowerBlock(commandChannel_, askWireless);
   if (!block) return;  // a failed read changes nothing
   PostToUi([this, b = *block] {
+    lastPowerBlock_ = b;
     if (powerIndicator_) powerIndicator_->ShowPowerBlock(b.data(), b.size());
     if (owner_) owner_->OnPowerReport(b[4]);
   });

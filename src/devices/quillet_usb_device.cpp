@@ -1,4 +1,5 @@
 #include "devices/quillet_usb_device.h"
+#include "devices/light_apply.h"
 
 #include <algorithm>
 #include <cstring>
@@ -270,13 +271,9 @@ void CQuilletUSBDevice::SetLightPageView(LightPageView* view) {
 
 void CQuilletUSBDevice::RefreshLightPage() {
   if (!lightView_) return;
-  // The keyboard has five brightness levels above off, the others four.
-  constexpr int kKeyboardLightMax = 5;
-  constexpr int kLightMax = 4;
-  constexpr int kSpeedMax = 4;
   lightView_->SetPageDeviceKind(kind_);
   lightView_->SetLightLibraries(libraries_.defaultLightNames, libraries_.defaultLightVisible,
-                                kind_ == kKindKeyboard ? kKeyboardLightMax : kLightMax, kSpeedMax);
+                                LightLevelMax(kind_), kLightSpeedMax);
   lightView_->ShowLightSetting(GetLightSetting());
   lightView_->ShowAudioLightSetting(audioLight_);
 }

@@ -1,6 +1,7 @@
 #include "update/set_wnd.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFile>
@@ -11,6 +12,7 @@
 #include <QVBoxLayout>
 #include <filesystem>
 
+#include "base/autostart_entry.h"
 #include "base/debug_channel.h"
 #include "base/environment_paths.h"
 #include "devices/serial_executor.h"
@@ -80,6 +82,8 @@ void CSetWnd::InitWindow() {
   }
   lastDate_ = QString::fromStdString(*date);
   FillLanguages();
+  if (auto* autostart = FindControl<QCheckBox>("autostart_check"))
+    autostart->setChecked(AutostartEnabled());
   if (auto* tabs = FindControl<QStackedWidget>("get_update_tab_layout")) tabs->setCurrentIndex(0);
   if (QWidget* b = FindControl("update_fw_and_ap")) {
     b->setEnabled(false);
@@ -433,6 +437,8 @@ void CSetWnd::Notify(ui::TNotifyUI& msg) {
         tabs->setCurrentIndex(0);
     } else if (n == "update_OK_btn") {
       StartDownloads();
+    } else if (n == "autostart_check") {
+      OnAutostartClicked();
     }
   } else if (msg.sType == QLatin1String(ui::notify_type::kSelectChanged)) {
     if (n == "check_name_select") {
@@ -441,6 +447,17 @@ void CSetWnd::Notify(ui::TNotifyUI& msg) {
     }
   } else if (msg.sType == QLatin1String(ui::notify_type::kItemSelect)) {
     if (n == "Language_combox_info") emit languageChosen(static_cast<int>(msg.wParam));
+  }
+}
+
+void CSetWnd::OnAutostartClicked() {
+  auto* box = FindControl<QCheckBox>("autostart_check");
+  if (!box) return;
+  std::string error;
+  if (!SetAutostart(box->isChecked(), &error)) {
+    DebugPrintf("autostart entry %s: %s", AutostartEntryPath().c_str(), error.c_str());
+    // The box shows what is on disk, not what was wished for.
+    box->setChecked(AutostartEnabled());
   }
 }
 

@@ -94,6 +94,8 @@ class CSetWnd : public ui::SkinWindow {
   void UpdateChooseButton();
   void UpdateTotal();
   void FillLanguages();
+  // "autostart_check": writes or removes the desktop's autostart entry.
+  void OnAutostartClicked();
   // Runs `fn` on the UI thread while this window lives (any thread).
   void Post(std::function<void()> fn);
 

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "base/atomic_file.h"
 #include "support/https_test_server.h"
 #include "ui/control_factory.h"
 #include "ui/skin_resources.h"
@@ -324,6 +325,33 @@ TEST_F(SetWndTest, LanguageChoiceGoesToTheMainWindow) {
   combo->activated(2);
   ASSERT_EQ(chosen.count(), 1);
   EXPECT_EQ(chosen.at(0).at(0).toInt(), 2);
+  WaitForCheck();
+}
+
+TEST_F(SetWndTest, AutostartBoxWritesAndRemovesTheDesktopEntry) {
+  server_->SetReply("autostart", "{}");
+  const fs::path config = folder_ / "config";
+  qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(config.string()));
+  const fs::path entry = config / "autostart" / "tr527.desktop";
+  CSetWnd& w = Open({Application()}, "autostart");
+  auto* box = w.FindControl<QAbstractButton>("autostart_check");
+  ASSERT_NE(box, nullptr);
+  EXPECT_FALSE(box->isChecked());
+  Click("autostart_check");
+  std::string text;
+  ASSERT_TRUE(ReadWholeFile(entry.string(), text));
+  EXPECT_NE(text.find("\nExec=tr527 --hidden\n"), std::string::npos) << text;
+  Click("autostart_check");
+  EXPECT_FALSE(fs::exists(entry));
+  // An entry the desktop switched off shows unticked; ticking turns it on again.
+  std::ofstream(entry) << "[Desktop Entry]\nExec=tr527 --hidden\nHidden=true\n";
+  window_.reset();
+  CSetWnd& again = Open({Application()}, "autostart");
+  EXPECT_FALSE(again.FindControl<QAbstractButton>("autostart_check")->isChecked());
+  Click("autostart_check");
+  ASSERT_TRUE(ReadWholeFile(entry.string(), text));
+  EXPECT_EQ(text.find("Hidden=true"), std::string::npos);
+  qunsetenv("XDG_CONFIG_HOME");
   WaitForCheck();
 }
 
