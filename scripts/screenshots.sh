@@ -15,7 +15,7 @@ trap 'rm -rf "$home"' EXIT
 shots=(
   "keyboard-lighting keyboard 1"
   "keyboard-keys keyboard 2"
-  "mouse-sensitivity mouse 3"
+  "mouse-performance mouse 5"
   "mousepad mousepad 1"
   "headset headset 1"
 )

@@ -34,11 +34,11 @@ class AppHost : public ctl::Host {
   }
   void SwitchProfile(CQuilletFamilyDevice& device, int index,
                      std::function<void(bool)> done) override {
-    ui::CDeviceProfileUI* bar = Bar(device);
-    if (!bar || index < 0 || index >= bar->GetProfileCount()) return done(false);
+    const ProfileList* list = Profiles(device);
+    if (!list || index < 0 || index >= list->Count()) return done(false);
     // As if chosen in the bar's selector.
-    bar->SelectProfile(index, false);
-    window_.Profiles()->SwitchDevice(*bar, device);
+    const std::string id = list->Entries()[static_cast<size_t>(index)].id;
+    if (!window_.Profiles()->SwitchToProfile(device, id)) return done(false);
     AfterIo(device, [&device, done] {
       bool ok = device.CommandChannel().IsOpen();
       if (auto* mouse = dynamic_cast<CQuilletMouseDevice*>(&device))
