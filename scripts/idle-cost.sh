@@ -8,11 +8,15 @@
 #   stream29   four devices, window hidden, the keyboard's factory mode set to 29 (the host
 #              draws its lighting: frames every 10 ms)
 #   kb29       the keyboard alone in mode 29, window hidden
+#   music29    as kb29, with a private sound server playing a signal (white noise, 48 kHz
+#              stereo) into its default output: the app captures and analyses it and feeds
+#              the keyboard (the server's own CPU is printed apart)
 # Not run by CI.
 #
 #   bash scripts/idle-cost.sh [BUILD_DIR] [SECONDS]
 #
-# IDLE_COST_CASES picks cases (default "hidden shown no-headset stream29 kb29").
+# IDLE_COST_CASES picks cases (default "hidden shown no-headset stream29 kb29"; music29 needs
+# pulseaudio and pulseaudio-utils).
 # BUILD_DIR holds tr527 and tr527-devsim (default build/rel; a Release build measures what
 # users run, a sanitizer build costs several times more). SECONDS per measurement
 # (default 30). The app runs offscreen with private data, config and runtime folders.
@@ -34,8 +38,12 @@ WORK=$(mktemp -d "${TMPDIR:-/tmp}/tr527-idle-XXXXXX")
 BUS="$WORK/bus"
 SIM_PID=""
 APP_PID=""
+PULSE_PID=""
+PLAY_PID=""
+APP_ENV=()
 cleanup() {
   [[ -n "$APP_PID" ]] && kill "$APP_PID" 2>/dev/null && wait "$APP_PID" 2>/dev/null
+  stop_sound
   [[ -n "$SIM_PID" ]] && kill "$SIM_PID" 2>/dev/null && wait "$SIM_PID" 2>/dev/null
   exec 3>&- 2>/dev/null || true
   rm -rf "$WORK"
@@ -65,6 +73,41 @@ stop_sim() {
   exec 3>&-
   wait "$SIM_PID" 2>/dev/null || true
   SIM_PID=""
+}
+
+# A private sound server (no hardware, its own runtime folder and socket) whose default output
+# plays endless noise; the app is pointed at it through PULSE_SERVER.
+start_sound() {
+  local dir="$WORK/pulse"
+  mkdir -p "$dir/runtime"
+  chmod 700 "$dir/runtime"
+  env -u DBUS_SESSION_BUS_ADDRESS -u DISPLAY HOME="$dir" XDG_RUNTIME_DIR="$dir/runtime" \
+    PULSE_RUNTIME_PATH="$dir/runtime" pulseaudio -n --daemonize=no --exit-idle-time=-1 \
+    --use-pid-file=no --disable-shm=yes --log-target=stderr \
+    -L "module-native-protocol-unix socket=$dir/native auth-anonymous=1" \
+    -L "module-null-sink sink_name=speakers rate=48000 channels=2" >"$dir/log" 2>&1 &
+  PULSE_PID=$!
+  APP_ENV=(PULSE_SERVER="unix:$dir/native")
+  for _ in $(seq 100); do
+    env "${APP_ENV[@]}" pactl info >/dev/null 2>&1 && break
+    sleep 0.1
+  done
+  env "${APP_ENV[@]}" pactl set-default-sink speakers || {
+    echo "idle-cost: the sound server did not start" >&2
+    cat "$dir/log" >&2
+    exit 1
+  }
+  env "${APP_ENV[@]}" pacat --raw --rate=48000 --channels=2 --format=s16le \
+    --device=speakers </dev/urandom &
+  PLAY_PID=$!
+}
+
+stop_sound() {
+  [[ -n "$PLAY_PID" ]] && kill "$PLAY_PID" 2>/dev/null && wait "$PLAY_PID" 2>/dev/null
+  [[ -n "$PULSE_PID" ]] && kill "$PULSE_PID" 2>/dev/null && wait "$PULSE_PID" 2>/dev/null
+  PLAY_PID=""
+  PULSE_PID=""
+  APP_ENV=()
 }
 
 # A program folder whose factory keyboard profile selects mode 29: a copy of the binary
@@ -109,7 +152,7 @@ measure() {
   env -u DBUS_SESSION_BUS_ADDRESS QT_QPA_PLATFORM=offscreen TR527_VIRTUAL_BUS="$BUS" \
     XDG_DATA_HOME="$WORK/$label/data" XDG_CONFIG_HOME="$WORK/$label/config" \
     XDG_RUNTIME_DIR="$WORK/$label/runtime" TMPDIR="$WORK/$label/tmp" \
-    TR527_START_HIDDEN="$hidden" "$app" >"$WORK/$label/app.log" 2>&1 &
+    TR527_START_HIDDEN="$hidden" ${APP_ENV[@]+"${APP_ENV[@]}"} "$app" >"$WORK/$label/app.log" 2>&1 &
   APP_PID=$!
   sleep "$SETTLE"
   if ! kill -0 "$APP_PID" 2>/dev/null; then
@@ -117,11 +160,13 @@ measure() {
     cat "$WORK/$label/app.log" >&2
     exit 1
   fi
-  local hz before after
+  local hz before after sound_before="" sound_after=""
   hz=$(getconf CLK_TCK)
   before=$(sample "$APP_PID" 2>"$WORK/$label/before")
+  [[ -n "$PULSE_PID" ]] && sound_before=$(sample "$PULSE_PID" 2>/dev/null)
   sleep "$SECONDS_PER_RUN"
   after=$(sample "$APP_PID" 2>"$WORK/$label/after")
+  [[ -n "$PULSE_PID" ]] && sound_after=$(sample "$PULSE_PID" 2>/dev/null)
   kill "$APP_PID"
   wait "$APP_PID" 2>/dev/null || true
   APP_PID=""
@@ -131,6 +176,13 @@ measure() {
     -v label="$label" 'BEGIN {
       printf "%-10s cpu %.2f %% of a core   wake-ups %.1f /s\n", label, 100 * t / hz / secs, s / secs
     }'
+  if [[ -n "$sound_before" ]]; then
+    read -r p0 _ <<<"$sound_before"
+    read -r p1 _ <<<"$sound_after"
+    awk -v t="$((p1 - p0))" -v hz="$hz" -v secs="$SECONDS_PER_RUN" 'BEGIN {
+      printf "  (the sound server itself: cpu %.2f %% of a core)\n", 100 * t / hz / secs
+    }'
+  fi
   # The threads that woke most, for finding what still runs.
   join <(sort "$WORK/$label/before") <(sort "$WORK/$label/after") |
     awk -v secs="$SECONDS_PER_RUN" '{ printf "  tid %-8s %-16s %7.1f wake-ups/s  %5d ticks\n", $1, $4, ($6 - $3) / secs, $5 - $2 }' |
@@ -146,6 +198,7 @@ for case in ${IDLE_COST_CASES:-hidden shown no-headset stream29 kb29}; do
     no-headset) start_sim keyboard,mouse,mousepad && measure no-headset 1 ;;
     stream29) start_sim $ALL_FOUR && measure stream29 1 "$(program_with_mode29)" ;;
     kb29) start_sim keyboard && measure kb29 1 "$(program_with_mode29)" ;;
+    music29) start_sim keyboard && start_sound && measure music29 1 "$(program_with_mode29)" && stop_sound ;;
     *)
       echo "idle-cost: unknown case $case" >&2
       exit 2

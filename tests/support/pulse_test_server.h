@@ -88,6 +88,8 @@ class PulseTestServer {
   // The value for PULSE_SERVER or pa_context_connect().
   std::string Server() const { return "unix:" + socket_; }
   const std::string& Folder() const { return folder_; }
+  // The daemon's process (its CPU time is in /proc/<pid>/stat); -1 when it does not run.
+  pid_t Pid() const { return pid_; }
 
   // Runs `pactl <args>` against this daemon (args are shell text); the exit status.
   int Pactl(const std::string& args) const {
