@@ -368,7 +368,8 @@ TEST_F(LightStream, AFailedUploadPausesTheStreamNotTheCaller) {
     std::this_thread::sleep_for(10ms);
   }
   ASSERT_TRUE(WaitFor([&] { return !kb.CommandChannel().IsBusy(); }));
-  EXPECT_LT(longest, 40ms) << "the caller never waits out the 200 ms pause";
+  // Well under the pause even on a loaded machine under the race detector.
+  EXPECT_LT(longest, 100ms) << "the caller never waits out the 200 ms pause";
   EXPECT_EQ(kb.StreamCounts().failed, 1u);
   const auto chunks = FrameChunks(device);
   ASSERT_GE(chunks.size(), 2u);

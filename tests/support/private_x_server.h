@@ -37,8 +37,11 @@ class PrivateXServer {
     }
     close(fds[0]);
     const size_t end = line.find('\n');
-    if (end > 0 && end != std::string::npos && line.find_first_not_of("0123456789") == end)
-      display_ = ":" + line.substr(0, end);
+    if (end > 0 && end != std::string::npos && line.find_first_not_of("0123456789") == end) {
+      // Appended in two steps: GCC 12 at -O3 warns a false -Wrestrict on ":" + substr.
+      display_ = ":";
+      display_ += line.substr(0, end);
+    }
   }
   ~PrivateXServer() {
     if (pid_ > 0) {
