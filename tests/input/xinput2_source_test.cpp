@@ -7,6 +7,8 @@
 #include <condition_variable>
 #include <mutex>
 
+#include <X11/Xlib.h>
+
 #include "input/xinput2_source.h"
 #include "macros/macro_recorder.h"
 #include "support/private_x_server.h"
@@ -89,6 +91,23 @@ TEST_F(XInput2Test, KeysAndButtonsInjectedIntoTheServerArrive) {
       EXPECT_EQ(e.y, 200);
     }
   }
+}
+
+TEST_F(XInput2Test, InputArrivesWhileAnotherClientGrabsIt) {
+  // A press on any window grabs the pointer for that window's client until the release:
+  // the capture must still see the release.
+  Display* other = XOpenDisplay(server_.display().c_str());
+  ASSERT_NE(other, nullptr);
+  const Window root = DefaultRootWindow(other);
+  ASSERT_EQ(XGrabPointer(other, root, False, ButtonPressMask | ButtonReleaseMask, GrabModeAsync,
+                         GrabModeAsync, None, None, CurrentTime),
+            GrabSuccess);
+  ASSERT_EQ(XGrabKeyboard(other, root, False, GrabModeAsync, GrabModeAsync, CurrentTime),
+            GrabSuccess);
+  XSync(other, False);
+  ASSERT_EQ(Xdotool(server_.display(), "click 1 key a"), 0);
+  EXPECT_EQ(got_.WaitFor(4).size(), 4u);
+  XCloseDisplay(other);
 }
 
 TEST_F(XInput2Test, RealTimeRecordingTakesTheTimeBetweenEvents) {
