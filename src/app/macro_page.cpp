@@ -1,6 +1,7 @@
 #include "app/macro_page.h"
 
 #include <QCheckBox>
+#include <QCursor>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -335,7 +336,15 @@ void MacroPage::OnHookMessage(const macros::HookMessage& m) {
     stop = {qRound(at.x() * ratio), qRound(at.y() * ratio), qRound(stopButton_->width() * ratio),
             qRound(stopButton_->height() * ratio)};
   }
-  ApplyRecordEdit(recorder_.Record(m, view, stop));
+  // Input devices tell no position: the cursor is where the click happened.
+  macros::HookMessage located = m;
+  if (located.event.kind == macros::InputKind::kButton && !located.event.hasPosition) {
+    const qreal ratio = stopButton_->devicePixelRatioF();
+    located.event.hasPosition = true;
+    located.event.x = qRound(QCursor::pos().x() * ratio);
+    located.event.y = qRound(QCursor::pos().y() * ratio);
+  }
+  ApplyRecordEdit(recorder_.Record(located, view, stop));
 }
 
 void MacroPage::ApplyRecordEdit(const macros::RecordEdit& edit) {

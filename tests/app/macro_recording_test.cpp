@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCursor>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -189,6 +190,27 @@ TEST_F(MacroRecordingTest, InsertingBeforeTheFirstRowKeepsTheOrder) {
   EXPECT_EQ(steps[2].button, 0x04);
   EXPECT_TRUE(steps[2].down);
   EXPECT_FALSE(steps[3].down);
+}
+
+TEST_F(MacroRecordingTest, AClickWithoutPositionIsWhereTheCursorIs) {
+  // Input devices report buttons without a position: a left click with the cursor on the
+  // stop button is the stop click.
+  ASSERT_TRUE(
+      page_macros_->StartRecording(macros::kModeMacroAppend, macros::RecordingMode::kNoDelay));
+  QTest::qWait(50);
+  auto* stop = Control<QPushButton>("macro_btn_stopredio");
+  QCursor::setPos(stop->mapToGlobal(stop->rect().center()));
+  for (auto [button, down] :
+       {std::pair{macros::MouseButton::kLeft, true}, std::pair{macros::MouseButton::kLeft, false},
+        std::pair{macros::MouseButton::kRight, true}}) {
+    const auto e = test_support::Button(button, down);
+    page_macros_->OnHookMessage(
+        {macros::HookMessageFor(macros::kModeMacroAppend, e.kind), macros::kModeMacroAppend, e});
+  }
+  page_macros_->StopRecording();
+  const auto steps = Saved();
+  ASSERT_EQ(steps.size(), 1u);
+  EXPECT_EQ(steps[0].button, 0x02);
 }
 
 TEST_F(MacroRecordingTest, AStartThatFailsIsShownAndThePageStaysIdle) {
