@@ -166,6 +166,13 @@ void DeviceBar::SetSeveralVisible(bool several) {
   CheckSynchroChoice();
 }
 
+void DeviceBar::ShowSynchroMember(const CQuilletFamilyDevice& device, bool member) {
+  for (size_t i = 0; i < devices_.size(); ++i) {
+    ui::CDeviceOptionUI* e = entries_[i];
+    if (devices_[i] == &device && e && e->IsSynchro() != member) e->SetSynchro(member);
+  }
+}
+
 void DeviceBar::CheckSynchroChoice() {
   int chosen = 0;
   for (ui::CDeviceOptionUI* e : entries_)

@@ -40,6 +40,9 @@ class DeviceBar : public DeviceBarView {
   void ClearProblem() override;
 
   ui::CDeviceOptionUI* Entry(int index) const;
+  // The synchro option of `device`'s entry shows whether it takes part in synchronised
+  // lighting.
+  void ShowSynchroMember(const CQuilletFamilyDevice& device, bool member);
   ui::CMpDevicePowerUI* Power(int index) const;
   // Stops every entry's timers and device work (before the devices go).
   void Shutdown();

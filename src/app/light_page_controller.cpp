@@ -1,7 +1,9 @@
 #include "app/light_page_controller.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLayout>
+#include <QSlider>
 #include <algorithm>
 
 #include "devices/device_kind.h"
@@ -17,10 +19,6 @@ int NumberAfter(const QString& name, QLatin1String prefix) {
   bool ok = false;
   const int n = name.mid(prefix.size()).toInt(&ok);
   return ok && n >= 0 ? n : -1;
-}
-
-void LeaveSync(CQuilletFamilyDevice& device) {
-  device.CommandChannel().SetSyncLightingMember(false);
 }
 
 int FamilyRank(int kind) {
@@ -172,34 +170,70 @@ void LightPageController::OnColourEdited(CQuilletFamilyDevice& device, int chann
   device.WriteSettingsBlock(0, 0);
 }
 
+void LightPageController::LeaveSync(CQuilletFamilyDevice& device) {
+  link::CommandChannel& channel = device.CommandChannel();
+  if (!channel.SyncLightingMember()) return;
+  channel.SetSyncLightingMember(false);
+  if (listener_.membership) listener_.membership(device, false);
+}
+
+void LightPageController::Share(const SyncValues& values) {
+  sync_ = values;
+  if (listener_.shared) listener_.shared(values);
+}
+
+void LightPageController::JoinShared(CQuilletFamilyDevice& t) {
+  if (!sync_ || !t.CommandChannel().IsOpen()) return;
+  const int mode = ModeOfEffect(t.GetKind(), sync_->effect);
+  if (mode < 0) return;
+  const LightSetting& source = sync_->setting;
+  t.CommandChannel().SetSyncLightingMember(true);
+  // The shared look; what only this device has (preset colour, colour group) stays.
+  LightSetting s = t.GetLightSetting();
+  s.SelectItem = static_cast<uint8_t>(mode);
+  s.Light = source.Light;
+  s.Speed = source.Speed;
+  s.Fx = source.Fx;
+  s.MultiColor = source.MultiColor;
+  s.Red = source.Red;
+  s.Green = source.Green;
+  s.Blue = source.Blue;
+  if (ui::CLightControlUI* page = PageOf(t)) page->ShowLightSetting(s);
+  Apply(t, s);
+  if (listener_.membership) listener_.membership(t, true);
+}
+
 void LightPageController::OnSameMode(CQuilletFamilyDevice& device) {
   const LightSetting source = device.GetLightSetting();
   const std::optional<BasicEffect> effect = BasicEffectOf(device.GetKind(), source.SelectItem);
   if (!effect) return;
-  sync_ = SyncValues{*effect, source};
+  Share(SyncValues{*effect, source});
   std::vector<CQuilletFamilyDevice*> targets =
       devices_ ? devices_() : std::vector<CQuilletFamilyDevice*>{};
   std::stable_sort(targets.begin(), targets.end(), [](auto* a, auto* b) {
     return FamilyRank(a->GetKind()) < FamilyRank(b->GetKind());
   });
-  for (CQuilletFamilyDevice* t : targets) {
-    if (!t || !t->CommandChannel().IsOpen()) continue;
-    const int mode = ModeOfEffect(t->GetKind(), *effect);
-    if (mode < 0) continue;
-    t->CommandChannel().SetSyncLightingMember(true);
-    // The shared look; what only this device has (preset colour, colour group) stays.
-    LightSetting s = t->GetLightSetting();
-    s.SelectItem = static_cast<uint8_t>(mode);
-    s.Light = source.Light;
-    s.Speed = source.Speed;
-    s.Fx = source.Fx;
-    s.MultiColor = source.MultiColor;
-    s.Red = source.Red;
-    s.Green = source.Green;
-    s.Blue = source.Blue;
-    if (ui::CLightControlUI* page = PageOf(*t)) page->ShowLightSetting(s);
-    Apply(*t, s);
+  for (CQuilletFamilyDevice* t : targets)
+    if (t) JoinShared(*t);
+}
+
+void LightPageController::OnSynchroChoice(CQuilletFamilyDevice& device, bool selected) {
+  const bool member = device.CommandChannel().SyncLightingMember();
+  if (selected == member) return;  // the option only follows what already happened
+  if (!selected) {
+    LeaveSync(device);
+    // Its own light thread takes over again; the device shows its own setting.
+    device.ApplyProfile();
+    device.WriteSettingsBlock(0, 0);
+    return;
   }
+  if (!sync_) {
+    const LightSetting own = device.GetLightSetting();
+    const std::optional<BasicEffect> effect = BasicEffectOf(device.GetKind(), own.SelectItem);
+    if (!effect) return;
+    Share(SyncValues{*effect, own});
+  }
+  JoinShared(device);
 }
 
 void LightPageController::OnAudioColourOption(CQuilletFamilyDevice& device, int n) {
@@ -257,6 +291,13 @@ void LightPageController::Dispatch(const ui::TNotifyUI& msg, CQuilletFamilyDevic
       LeaveSync(device);
       page.SetSpeed(v);
       applyField([v](LightSetting& s) { s.Speed = static_cast<uint8_t>(v); });
+    } else if (name.size() == 14 && name.endsWith(QLatin1String("_light_slider")) &&
+               QStringLiteral("RGB").contains(name[0])) {
+      // The hidden test sliders only report their value.
+      const auto* slider = qobject_cast<const QSlider*>(msg.pSender);
+      auto* label = page.findChild<QLabel*>(name.left(1) + QStringLiteral("_light_label"));
+      if (slider && label)
+        label->setText(QStringLiteral("%1 %2").arg(name[0]).arg(slider->value()));
     }
   } else if (type == QLatin1String(kSelectChanged)) {
     if (name == "deng_7color_check") {

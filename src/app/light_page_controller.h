@@ -47,10 +47,22 @@ class LightPageController {
   };
   std::optional<SyncValues> LastSync() const { return sync_; }
 
+  // Who hears of synchronised lighting: the values shared (for the synchronised-lighting
+  // thread) and each device joining or leaving (for its synchro option in the device bar).
+  struct SyncListener {
+    std::function<void(const SyncValues&)> shared;
+    std::function<void(CQuilletFamilyDevice&, bool member)> membership;
+  };
+  void SetSyncListener(SyncListener listener) { listener_ = std::move(listener); }
+
   // The handlers, by what the user did on `device`'s page (public for tests).
   void OnModeSelected(CQuilletFamilyDevice& device);
   void OnColourEdited(CQuilletFamilyDevice& device, int channel);
   void OnSameMode(CQuilletFamilyDevice& device);
+  // The device's synchro option was chosen or cleared: it joins the shared lighting (the
+  // values shared last, else its own effect becomes the shared one) or leaves it and
+  // takes up its own lighting again.
+  void OnSynchroChoice(CQuilletFamilyDevice& device, bool selected);
   void OnAudioColourOption(CQuilletFamilyDevice& device, int n);
 
  private:
@@ -61,8 +73,12 @@ class LightPageController {
   const Binding* BindingOf(const QWidget* sender) const;
   // Writes `s` into the device, saves, applies and writes the settings block.
   static void Apply(CQuilletFamilyDevice& device, const LightSetting& s);
-  static void ApplyColour(CQuilletFamilyDevice& device, ui::CLightControlUI& page, uint32_t c,
-                          bool leaveSync, bool toPalette);
+  void ApplyColour(CQuilletFamilyDevice& device, ui::CLightControlUI& page, uint32_t c,
+                   bool leaveSync, bool toPalette);
+  void Share(const SyncValues& values);
+  // The device takes the shared values in its family's mode and becomes a member.
+  void JoinShared(CQuilletFamilyDevice& device);
+  void LeaveSync(CQuilletFamilyDevice& device);
   static void ApplyAudio(CQuilletFamilyDevice& device, ui::CLightControlUI& page,
                          const AudioLightSetting& a);
   void Dispatch(const ui::TNotifyUI& msg, CQuilletFamilyDevice& device, ui::CLightControlUI& page);
@@ -72,6 +88,7 @@ class LightPageController {
   std::vector<Binding> bindings_;
   bool sameModeAvailable_ = false;
   std::optional<SyncValues> sync_;
+  SyncListener listener_;
 };
 
 }  // namespace tr527

@@ -182,7 +182,15 @@ void CMainWnd::StartDevices() {
   std::vector<CQuilletUSBDevice*> family;
   for (size_t i = 0; i < kDefinitionCount; ++i)
     if (CQuilletUSBDevice* d = manager_->Device(i)) family.push_back(d);
-  sync_ = std::make_unique<SyncLightingThread>(family, nullptr);
+  sync_ =
+      std::make_unique<SyncLightingThread>(family, SyncLightingThread::PaintMembers(*syncEffect_));
+  lightPages_->SetSyncListener({[this](const LightPageController::SyncValues& v) {
+                                  syncEffect_->Set(v.effect, v.setting);
+                                  if (sync_) sync_->Wake();
+                                },
+                                [this](CQuilletFamilyDevice& d, bool member) {
+                                  if (bar_) bar_->ShowSynchroMember(d, member);
+                                }});
   scanner_->Start();
   sync_->Start();
 }
@@ -282,6 +290,17 @@ void CMainWnd::UpdatePagesShown() {
   emit pagesShownChanged(shown);
 }
 
+namespace {
+// The device-bar entry a control of it belongs to (the entry knows its index), or -1.
+int EntryIndexOf(QWidget* control) {
+  for (QWidget* w = control; w; w = w->parentWidget()) {
+    const QVariant index = w->property("entryIndex");
+    if (index.isValid()) return index.toInt();
+  }
+  return -1;
+}
+}  // namespace
+
 void CMainWnd::RegisterWindowRoutes() {
   router_.SetHandler(RouteTarget::kMusicStyles, [this](ui::TNotifyUI&, const NotifyRoute&) {
     if (music_) music_->OpenStylesWindow(this, dpi_);
@@ -309,18 +328,24 @@ void CMainWnd::RegisterWindowRoutes() {
       SelectNeighbourEntry(-1);
     } else if (msg.senderName == "device_select_next") {
       SelectNeighbourEntry(1);
-    } else if (msg.senderName == "device_select" && msg.pSender && manager_) {
-      // The option belongs to an entry, which knows its index.
-      QVariant entryIndex;
-      for (QWidget* w = msg.pSender; w && !entryIndex.isValid(); w = w->parentWidget())
-        entryIndex = w->property("entryIndex");
-      if (!entryIndex.isValid()) return;
-      const int index = entryIndex.toInt();
+    } else if (msg.senderName == "device_select" && manager_) {
+      const int index = EntryIndexOf(msg.pSender);
+      if (index < 0) return;
       if (msg.wParam)
         manager_->SelectEntry(index);
       else if (index == manager_->CurrentEntry())
         manager_->SelectEntry(index);  // an entry stays selected until another is chosen
     }
+  });
+  router_.SetHandler(RouteTarget::kSyncLighting, [this](ui::TNotifyUI& msg, const NotifyRoute&) {
+    const int index = EntryIndexOf(msg.pSender);
+    CQuilletFamilyDevice* d = manager_ && index >= 0 ? manager_->Device(index) : nullptr;
+    if (d && lightPages_) lightPages_->OnSynchroChoice(*d, msg.wParam != 0);
+  });
+  router_.SetHandler(RouteTarget::kAreaSelection, [this](ui::TNotifyUI& msg, const NotifyRoute&) {
+    // The keyboard's selection only marks its keys; the mouse's may reload its profile.
+    if (msg.senderName == QLatin1String("mouse_device_key_light") && mousePage_)
+      mousePage_->OnAreaSelectionEnd();
   });
   router_.SetHandler(RouteTarget::kSkinWindow,
                      [this](ui::TNotifyUI&, const NotifyRoute&) { OpenSkinPanel(); });

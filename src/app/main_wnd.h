@@ -14,6 +14,7 @@
 #include "app/notify_routes.h"
 #include "app/settings_store.h"
 #include "devices/device_hub.h"
+#include "lighting/shared_light_effect.h"
 #include "ui/skin_observer.h"
 #include "ui/skin_window.h"
 #include "update/client/update_target.h"
@@ -214,7 +215,8 @@ class CMainWnd : public ui::SkinWindow, public ui::ReceiverImpl {
   std::unique_ptr<HeadsetPage> headsetPage_;         // likewise
   std::unique_ptr<DeviceHubImpl> devicesHub_;
   std::unique_ptr<DeviceScanner> scanner_;
-  std::unique_ptr<SyncLightingThread> sync_;
+  std::unique_ptr<SharedLightEffect> syncEffect_ = std::make_unique<SharedLightEffect>();
+  std::unique_ptr<SyncLightingThread> sync_;  // paints with syncEffect_
   std::unique_ptr<MusicLighting> music_;
   std::atomic<bool> scanStopping_{false};
   QPointer<CSetWnd> setWnd_;

@@ -125,6 +125,18 @@ void MousePage::ShowFunctionPage(int page) {
   if (page == 2) keySet_->SelectKey(keySet_->SelectedKey());
 }
 
+bool MousePage::OnAreaSelectionEnd() {
+  std::vector<AreaPicture> pictures;
+  pictures.reserve(keys_.size());
+  for (const auto& key : keys_) {
+    if (!key) continue;
+    pictures.push_back({key->objectName().toStdString(),
+                        key->property("userdata").toString().toStdString(), key->IsAreaSelected(),
+                        key->isHidden()});
+  }
+  return device_.OnAreaSelectionEnd(pictures);
+}
+
 void MousePage::ShowPointer() {
   // From the desktop when we know where it keeps them, else from the profile once;
   // afterwards the controls keep their own state.

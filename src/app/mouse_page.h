@@ -43,6 +43,8 @@ class MousePage : public MousePageView, public DevicePageView {
   MacroPage* Macros() const { return macros_.get(); }
   // The shooting page ("ShootControlItem"), shown on function page 5.
   ui::CShootControlUI* Shoot() const { return shoot_; }
+  // "click_select_end" of the picture: the device decides what the selection means.
+  bool OnAreaSelectionEnd();
 
   // MousePageView.
   bool HasControl(const std::string& name) const override;

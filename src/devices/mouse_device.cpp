@@ -8,6 +8,7 @@
 #include "lighting/effect_engine.h"
 #include "lighting/mouse_effects.h"
 #include "lighting/ring_effects.h"
+#include "profiles/json_file.h"
 
 namespace tr527 {
 
@@ -222,6 +223,18 @@ int CQuilletMouseDevice::ReloadProfile() {
   CQuilletFamilyDevice::ReloadProfile();
   LoadStageState();
   return 1;
+}
+
+bool CQuilletMouseDevice::OnAreaSelectionEnd(const std::vector<AreaPicture>& pictures) {
+  if (!AreaSelectionCoversAllLeds(pictures, ledCount_)) return false;
+  // The document's own path: profile files end in ".Json", and names are case-sensitive here.
+  Json::Value root;
+  if (ReadJsonFileState(document_->GetProfilePath(), root) != JsonFileState::kValid) return false;
+  ReloadProfile();
+  RefreshPages();
+  WriteSettingsBlock(0, 0);
+  ApplyProfile();
+  return true;
 }
 
 void CQuilletMouseDevice::ResetToFactoryProfile() {

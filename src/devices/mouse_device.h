@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "devices/area_selection.h"
 #include "devices/family_devices.h"
 #include "devices/mouse_page_view.h"
 #include "devices/mouse_settings_block.h"
@@ -95,6 +96,9 @@ class CQuilletMouseDevice : public CQuilletFamilyDevice {
   // The mouse's own lighting and active stage into the device state and the document.
   void AdoptDeviceSettings(const SettingsReading& reading);
   int ReloadProfile() override;
+  // A drag over the picture ended: when it covers every LED and the profile file reads as
+  // JSON, the profile is reloaded, shown, written and applied. True when it was.
+  bool OnAreaSelectionEnd(const std::vector<AreaPicture>& pictures);
   void ResetToFactoryProfile() override;
   void RefreshPages() override;
   // Builds the block from the document now and sends it on the I/O worker. 1 when queued;

@@ -176,6 +176,11 @@ void CQuilletUSBDevice::SetLedColour(int index, uint32_t value) {
   leds_[static_cast<size_t>(index)] = UnpackLedColour(value);
 }
 
+void CQuilletUSBDevice::FillLeds(const LedColour& colour) {
+  std::lock_guard lock(ledLock_);
+  std::fill(leds_.begin(), leds_.end(), colour);
+}
+
 uint32_t CQuilletUSBDevice::GetLedColour(int index) const {
   std::lock_guard lock(ledLock_);
   if (index < 0 || index >= static_cast<int>(leds_.size())) return 0;

@@ -146,6 +146,8 @@ class CQuilletUSBDevice {
   virtual void StreamFrame();
   virtual void SetLedColour(int index, uint32_t value);
   virtual uint32_t GetLedColour(int index) const;
+  // Every LED in one colour (the synchronised-lighting thread paints its members so).
+  void FillLeds(const LedColour& colour);
   // Start of use: ReadDeviceState on the device's I/O worker, then CompleteStart and
   // `started` on the UI thread (while the device lives). Call it on the UI thread.
   void StartDevice(std::function<void()> started = {});

@@ -11,6 +11,16 @@ SyncLightingThread::SyncLightingThread(std::vector<CQuilletUSBDevice*> devices, 
 
 SyncLightingThread::~SyncLightingThread() { Stop(); }
 
+SyncLightingThread::SharedStep SyncLightingThread::PaintMembers(SharedLightEffect& effect,
+                                                                MillisecondClock clock) {
+  return [&effect, clock = std::move(clock)](const std::vector<CQuilletUSBDevice*>& members) {
+    const std::optional<SharedLightEffect::Step> step = effect.Run(clock());
+    if (!step) return 1000;  // members, but nothing shared yet
+    for (CQuilletUSBDevice* d : members) d->FillLeds(step->colour);
+    return step->periodMs;
+  };
+}
+
 void SyncLightingThread::Start() {
   if (!thread_.joinable()) thread_ = std::jthread([this](std::stop_token s) { Loop(s); });
 }

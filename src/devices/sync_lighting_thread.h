@@ -9,6 +9,8 @@
 
 #include "devices/quillet_usb_device.h"
 #include "devices/stoppable_wait.h"
+#include "lighting/effect_clock.h"
+#include "lighting/shared_light_effect.h"
 
 namespace tr527 {
 
@@ -19,6 +21,10 @@ class SyncLightingThread {
   using SharedStep = std::function<int(const std::vector<CQuilletUSBDevice*>& members)>;
 
   SyncLightingThread(std::vector<CQuilletUSBDevice*> devices, SharedStep step);
+  // The step that runs `effect` and paints every member's LEDs with its colour; the
+  // members' frame streams and previews show it from there. `effect` outlives the thread.
+  static SharedStep PaintMembers(SharedLightEffect& effect,
+                                 MillisecondClock clock = SteadyMilliseconds);
   ~SyncLightingThread();
   void Start();
   void Stop();

@@ -5,11 +5,16 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QSlider>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <map>
+#include <set>
 
 #include "app/light_page_controller.h"
 #include "app/main_wnd.h"
@@ -17,11 +22,13 @@
 #include "devices/family_devices.h"
 #include "link/hid_interfaces.h"
 #include "link/virtual_bus.h"
+#include "profiles/json_file.h"
 #include "profiles/keyboard_profiledata.h"
 #include "sim/simulator.h"
 #include "support/qt_print.h"
 #include "ui/control_factory.h"
 #include "ui/controls/color_palette_ui.h"
+#include "ui/controls/device_option_ui.h"
 #include "ui/controls/light_control_ui.h"
 #include "ui/skin_resources.h"
 
@@ -312,6 +319,211 @@ TEST_F(LightPageTest, MusicColoursEditTheChosenSide) {
   const AudioLightSetting read = page->ReadAudioLightSetting(true);
   EXPECT_EQ((std::array{read.FgColorR, read.FgColorG, read.FgColorB}),
             (std::array<uint8_t, 3>{16, 32, 48}));
+}
+
+// The mode lists hold text ids: every family's modes show in the chosen language and follow
+// a switch, with no id left untranslated in any language.
+TEST_F(LightPageTest, ModeNamesFollowTheLanguage) {
+  struct Family {
+    sim::Family family;
+    size_t row;
+    int wave;  // index of the wave mode
+    const char* english;
+    const char* german;
+  };
+  const Family families[] = {
+      {sim::Family::kKeyboard, kKeyboardRow, 1, "Wave", "Welle"},
+      {sim::Family::kMouse, kMouseRow, 0, "Wave", "Welle"},
+      {sim::Family::kMousepad, kPadRow, 0, "Wave", "Welle"},
+      {sim::Family::kHeadset, kHeadsetRow, 0, "Wave", "Welle"},
+  };
+  std::vector<QComboBox*> lists;
+  for (const Family& f : families) {
+    CQuilletFamilyDevice* d = Started(f.family, f.row);
+    ASSERT_NE(d, nullptr);
+    ui::CLightControlUI* page = PageOf(*d);
+    if (!page) page = EmbedOwnPage(*d);
+    ASSERT_NE(page, nullptr);
+    d->RefreshPages();
+    auto* list = page->findChild<QComboBox*>("light_combo_modeSelect");
+    ASSERT_NE(list, nullptr);
+    ASSERT_GT(list->count(), f.wave);
+    lists.push_back(list);
+  }
+  constexpr int kEnglish = 1;
+  constexpr int kGerman = 5;
+  LanguageController& languages = window_->Languages();
+  for (int language : {kGerman, kEnglish}) {
+    languages.ApplyLanguage(language);
+    for (size_t i = 0; i < lists.size(); ++i)
+      EXPECT_EQ(lists[i]->itemText(families[i].wave),
+                language == kGerman ? families[i].german : families[i].english)
+          << i;
+  }
+  for (int language = 0; language < 16; ++language) {
+    languages.ApplyLanguage(language);
+    for (QComboBox* list : lists)
+      for (int item = 0; item < list->count(); ++item)
+        EXPECT_FALSE(list->itemText(item).startsWith("light_mode_"))
+            << language << " " << list->itemText(item).toStdString();
+  }
+}
+
+// After the same-mode button one effect drives every member: the headset, whose LEDs the
+// host streams, shows the shared colour; every member's LEDs (its preview) hold the same
+// colour; a breathing effect keeps changing; the bar marks the members, and clearing a
+// member's synchro option gives it its own lighting back.
+TEST_F(LightPageTest, SynchronisedLightingDrivesEveryMember) {
+  CQuilletFamilyDevice* keyboard = Started(sim::Family::kKeyboard, kKeyboardRow);
+  CQuilletFamilyDevice* mouse = Started(sim::Family::kMouse, kMouseRow);
+  CQuilletFamilyDevice* pad = Started(sim::Family::kMousepad, kPadRow);
+  CQuilletFamilyDevice* headset = Started(sim::Family::kHeadset, kHeadsetRow);
+  ASSERT_TRUE(keyboard && mouse && pad && headset);
+  ui::CLightControlUI* padPage = PageOf(*pad) ? PageOf(*pad) : EmbedOwnPage(*pad);
+  ASSERT_NE(padPage, nullptr);
+  const std::vector<CQuilletFamilyDevice*> members = {keyboard, mouse, pad, headset};
+  auto share = [&](uint8_t mode) {
+    LightSetting s = pad->GetLightSetting();
+    s.SelectItem = mode;
+    s.Light = 3;  // level 150
+    s.Speed = 4;
+    s.MultiColor = 0;
+    s.Red = 200;
+    s.Green = 100;
+    s.Blue = 40;
+    pad->SetLightSetting(s);
+    padPage->ShowLightSetting(s);
+    Send(padPage->findChild<QWidget*>("deng_same_mode"), ui::notify_type::kClick);
+  };
+  auto allLit = [](CQuilletFamilyDevice* d, LedColour c) {
+    const auto leds = d->Leds();
+    return !leds.empty() &&
+           std::all_of(leds.begin(), leds.end(), [&](const LedColour& l) { return l == c; });
+  };
+  share(3);  // static
+  const LedColour shared{200, 100, 40, 150};
+  for (CQuilletFamilyDevice* d : members) {
+    EXPECT_TRUE(d->CommandChannel().SyncLightingMember());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return allLit(d, shared); }, 3000)) << d->GetKind();
+  }
+  // What the headset received: colour × brightness >> 8 on its ring LEDs.
+  const sim::LedRgb streamed{200 * 150 >> 8, 100 * 150 >> 8, 40 * 150 >> 8};
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        const sim::HeadsetLeds leds = sim_->device(sim::Family::kHeadset).HeadsetLedColours(0);
+        return std::all_of(leds.begin() + 1, leds.begin() + 13,
+                           [&](const sim::LedRgb& l) { return l == streamed; });
+      },
+      3000));
+
+  share(2);  // breathing: the shared colour keeps changing, the same on every member
+  std::set<uint8_t> brightness;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        brightness.insert(headset->Leds()[0].brightness);
+        return brightness.size() >= 4;
+      },
+      3000));
+  for (CQuilletFamilyDevice* d : members) EXPECT_EQ(d->Leds()[0].red, 200) << d->GetKind();
+
+  // The bar marks the members; clearing the headset's option lets it go its own way.
+  std::map<int, ui::CDeviceOptionUI*> entries;
+  for (auto* e : window_->findChildren<ui::CDeviceOptionUI*>())
+    entries[e->property("entryIndex").toInt()] = e;
+  for (size_t row : {kMouseRow, kKeyboardRow, kPadRow, kHeadsetRow}) {
+    ASSERT_TRUE(entries.count(static_cast<int>(row)));
+    EXPECT_TRUE(entries[static_cast<int>(row)]->IsSynchro()) << row;
+  }
+  auto* option =
+      entries[static_cast<int>(kHeadsetRow)]->findChild<QAbstractButton*>("synchro_device_select");
+  ASSERT_NE(option, nullptr);
+  option->setChecked(false);
+  EXPECT_FALSE(headset->CommandChannel().SyncLightingMember());
+  EXPECT_TRUE(pad->CommandChannel().SyncLightingMember());
+  // Choosing it again brings it back with the shared values.
+  LightSetting own = headset->GetLightSetting();
+  own.SelectItem = 3;
+  own.Red = 1;
+  headset->SetLightSetting(own);
+  option->setChecked(true);
+  EXPECT_TRUE(headset->CommandChannel().SyncLightingMember());
+  EXPECT_EQ(headset->GetLightSetting().SelectItem, 2);
+  EXPECT_EQ(headset->GetLightSetting().Red, 200);
+  // A change on a member's own page takes it out, and its option follows.
+  ui::CLightControlUI* keyboardPage = PageOf(*keyboard);
+  ASSERT_NE(keyboardPage, nullptr);
+  Choose(*keyboardPage, "light_combo_modeSelect", 6);
+  EXPECT_FALSE(keyboard->CommandChannel().SyncLightingMember());
+  EXPECT_FALSE(entries[static_cast<int>(kKeyboardRow)]->IsSynchro());
+}
+
+// A mode and a colour chosen on the page are in the profile file when the application
+// goes, and the next start on the same user folder shows them on the page and the device.
+TEST_F(LightPageTest, ALightingChangeOutlivesARestart) {
+  CQuilletFamilyDevice* keyboard = Started(sim::Family::kKeyboard, kKeyboardRow);
+  ASSERT_NE(keyboard, nullptr);
+  ui::CLightControlUI* page = PageOf(*keyboard);
+  ASSERT_NE(page, nullptr);
+  Choose(*page, "light_combo_modeSelect", 6);  // static
+  auto* red = page->findChild<QLineEdit*>("deng_edit_R");
+  ASSERT_NE(red, nullptr);
+  red->setText("77");
+  Send(red, ui::notify_type::kKillFocus);
+  const std::string file = keyboard->Document().GetProfilePath();
+  ASSERT_FALSE(file.empty());
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        const auto b = Block(sim::Family::kKeyboard);
+        return b.size() > 7 && b[1] == 6 && b[7] == 77;
+      },
+      3000));
+
+  window_.reset();  // the application ends; the keyboard stays plugged
+  const Json::Value light = ReadJsonDocument(file)["Device"][0]["LightInfo"];
+  EXPECT_EQ(light["SelectItem"].asInt(), 6);
+  EXPECT_EQ(light["Red"].asInt(), 77);
+
+  window_ = std::make_unique<CMainWnd>(&store_, true);
+  ASSERT_TRUE(window_->Create("XML_MAIN", "root"));
+  window_->show();
+  keyboard = window_->Devices()->Device(kKeyboardRow);
+  ASSERT_NE(keyboard, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return keyboard->LightThreadRunning(); }, 5000));
+  EXPECT_EQ(keyboard->Document().GetProfilePath(), file);
+  EXPECT_EQ(keyboard->GetLightSetting().SelectItem, 6);
+  EXPECT_EQ(keyboard->GetLightSetting().Red, 77);
+  page = PageOf(*keyboard);
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->GetSelectedMode(), 6);
+  EXPECT_EQ(page->GetColourText(0), "77");
+}
+
+// The hidden test sliders show their value on their labels and change no lighting.
+TEST_F(LightPageTest, TestSlidersShowTheirValue) {
+  CQuilletFamilyDevice* keyboard = Started(sim::Family::kKeyboard, kKeyboardRow);
+  ASSERT_NE(keyboard, nullptr);
+  ui::CLightControlUI* page = PageOf(*keyboard);
+  ASSERT_NE(page, nullptr);
+  const LightSetting before = keyboard->GetLightSetting();
+  const struct {
+    const char* slider;
+    const char* label;
+    int value;
+    const char* shown;
+  } rows[] = {{"R_light_slider", "R_light_label", 0, "R 0"},
+              {"G_light_slider", "G_light_label", 77, "G 77"},
+              {"B_light_slider", "B_light_label", 255, "B 255"}};
+  for (const auto& r : rows) {
+    auto* slider = page->findChild<QSlider*>(r.slider);
+    auto* label = page->findChild<QLabel*>(r.label);
+    ASSERT_TRUE(slider && label) << r.slider;
+    EXPECT_FALSE(slider->isVisibleTo(page)) << r.slider;
+    label->setText("-");
+    slider->setValue(r.value);
+    Send(slider, ui::notify_type::kValueChanged, r.value);
+    EXPECT_EQ(label->text(), r.shown);
+  }
+  EXPECT_EQ(keyboard->GetLightSetting(), before);
 }
 
 }  // namespace

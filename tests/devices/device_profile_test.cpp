@@ -141,5 +141,59 @@ TEST(GameLight, TheWayBackUndoesOnlyWhatTheEventChanged) {
   }
 }
 
+// A drag over the mouse picture that covers every LED brings the saved profile back; the
+// file is the profile's own (".Json"), which must be found on a case-sensitive system.
+TEST_F(DeviceProfiles, AMousePictureSelectionCoveringEveryLedReloadsTheSavedProfile) {
+  auto leds = [](bool selected, bool hidden, int from, int to) {
+    std::vector<AreaPicture> out;
+    for (int i = from; i < to; ++i)
+      out.push_back({"light_" + std::to_string(i), "", selected, hidden});
+    return out;
+  };
+  auto byUserData = [] {
+    std::vector<AreaPicture> out;
+    for (int i = 0; i < 15; ++i) out.push_back({"pic", "LIGHT_" + std::to_string(i), true, false});
+    return out;
+  };
+  auto join = [](std::vector<AreaPicture> a, const std::vector<AreaPicture>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  struct Row {
+    const char* what;
+    std::vector<AreaPicture> pictures;
+    bool validFile;
+    bool reloads;
+  };
+  const std::vector<Row> rows = {
+      {"all selected", leds(true, false, 0, 15), true, true},
+      {"selected or hidden", join(leds(true, false, 0, 7), leds(false, true, 7, 15)), true, true},
+      {"by user data, any case", byUserData(), true, true},
+      {"one LED left", leds(true, false, 0, 14), true, false},
+      {"all hidden, none selected", leds(false, true, 0, 15), true, false},
+      {"beyond the LEDs only", join(leds(true, false, 0, 14), leds(true, false, 15, 16)), true,
+       false},
+      {"file does not parse", leds(true, false, 0, 15), false, false},
+  };
+  for (const Row& r : rows) {
+    CQuilletMouseDevice mouse;
+    mouse.SetDeviceFolder("mouse");
+    mouse.SetLedCount(15);
+    mouse.SetProfileId("p1");
+    ASSERT_EQ(mouse.ReloadProfile(), 1) << r.what;
+    mouse.SaveProfile();
+    const std::string file = GetUserFolder("mouse") + "p1" + kProfileExtension;
+    ASSERT_TRUE(std::filesystem::exists(file)) << r.what;
+    if (!r.validFile) Write(file, "{ not json");
+    const LightSetting saved = mouse.GetLightSetting();
+    LightSetting changed = saved;
+    changed.Red = static_cast<uint8_t>(saved.Red + 1);
+    mouse.SetLightSetting(changed);  // shown, not saved
+    EXPECT_EQ(mouse.OnAreaSelectionEnd(r.pictures), r.reloads) << r.what;
+    EXPECT_EQ(mouse.GetLightSetting(), r.reloads ? saved : changed) << r.what;
+    mouse.StopWorkers();
+  }
+}
+
 }  // namespace
 }  // namespace tr527

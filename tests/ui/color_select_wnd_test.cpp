@@ -3,7 +3,9 @@
 #include <json/value.h>
 
 #include <QAbstractButton>
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QScreen>
 #include <QTemporaryDir>
 
 #include "profiles/json_file.h"
@@ -98,6 +100,59 @@ TEST_F(ColorSelectWndTest, OkTakesTheSampleAndOddDpiFallsBack) {
   }
   w.findChild<QAbstractButton*>("laterbtn")->click();
   EXPECT_EQ(w.result(), 0);
+}
+
+// The caption's window buttons: maximise and restore swap places with the zoom state,
+// minimise minimises, close cancels.
+TEST_F(ColorSelectWndTest, WindowButtonsZoomMinimiseAndClose) {
+  QWidget owner;
+  CColorSelectWnd w(&owner, file_, Shipped());
+  w.show();
+  auto* max = w.findChild<QAbstractButton*>("maxbtn");
+  auto* restore = w.findChild<QAbstractButton*>("restorebtn");
+  auto* min = w.findChild<QAbstractButton*>("minbtn");
+  ASSERT_TRUE(max && restore && min);
+  auto shown = [&](QWidget* b) { return b->isVisibleTo(&w); };
+  EXPECT_TRUE(shown(max));
+  EXPECT_FALSE(shown(restore));
+  max->click();
+  EXPECT_TRUE(w.isMaximized());
+  EXPECT_FALSE(shown(max));
+  EXPECT_TRUE(shown(restore));
+  restore->click();
+  EXPECT_FALSE(w.isMaximized());
+  EXPECT_TRUE(shown(max));
+  EXPECT_FALSE(shown(restore));
+  min->click();
+  EXPECT_TRUE(w.isMinimized());
+  w.showNormal();
+  w.findChild<QAbstractButton*>("closebtn")->click();
+  EXPECT_EQ(w.result(), 0);
+  EXPECT_FALSE(w.isVisible());
+}
+
+// Moving to a screen of another density takes that screen's DPI (an odd one falls back)
+// and the place the screen suggests, which stays inside the screen's free area.
+TEST_F(ColorSelectWndTest, ADpiChangeMovesTheDialog) {
+  CColorSelectWnd w(nullptr, file_, Shipped());
+  w.show();
+  const struct {
+    int dpi;
+    int used;
+    QRect place;
+  } rows[] = {{144, 144, QRect(40, 30, 800, 572)}, {110, 96, QRect(5, 6, 800, 572)}};
+  for (const auto& r : rows) {
+    w.ApplyDpiChange(r.dpi, r.place);
+    EXPECT_EQ(w.Dpi(), r.used) << r.dpi;
+    EXPECT_EQ(w.geometry(), r.place) << r.dpi;
+  }
+  QScreen* screen = QGuiApplication::primaryScreen();
+  ASSERT_NE(screen, nullptr);
+  w.move(screen->availableGeometry().bottomRight());  // mostly off the screen
+  const QRect suggested = w.SuggestedRect(*screen);
+  EXPECT_TRUE(screen->availableGeometry().contains(suggested));
+  EXPECT_EQ(suggested.size(), w.size().boundedTo(screen->availableGeometry().size()));
+  EXPECT_EQ(suggested.center(), screen->availableGeometry().center());
 }
 
 }  // namespace

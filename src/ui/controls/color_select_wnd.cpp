@@ -4,7 +4,11 @@
 #include <QHBoxLayout>
 #include <QIntValidator>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QScreen>
 #include <QSignalBlocker>
+#include <QWindow>
+#include <algorithm>
 #include <array>
 
 #include "base/debug_channel.h"
@@ -28,7 +32,7 @@ QString Collected(int n) { return QStringLiteral("collect_color_option_%1").arg(
 }  // namespace
 
 CColorSelectWnd::CColorSelectWnd(QWidget* owner, std::string paletteFile, std::string shippedFile)
-    : QDialog(owner, Qt::Tool),
+    : QDialog(owner, Qt::Tool | Qt::FramelessWindowHint),
       file_(paletteFile.empty() ? PaletteFile::DefaultUserPath() : std::move(paletteFile),
             shippedFile.empty() ? PaletteFile::ShippedPath() : std::move(shippedFile)) {
   setObjectName(QStringLiteral("ColorSelectWnd"));
@@ -64,11 +68,81 @@ CColorSelectWnd::CColorSelectWnd(QWidget* owner, std::string paletteFile, std::s
       done(1);
     });
   }
+  ConnectWindowButtons();
+  ReadPalette();
+}
+
+void CColorSelectWnd::ConnectWindowButtons() {
   for (const char* name : {"closebtn", "laterbtn"}) {
     if (auto* b = findChild<QAbstractButton*>(QLatin1String(name)))
       connect(b, &QAbstractButton::clicked, this, [this] { done(0); });
   }
-  ReadPalette();
+  if (auto* b = findChild<QAbstractButton*>(QStringLiteral("minbtn")))
+    connect(b, &QAbstractButton::clicked, this, [this] { showMinimized(); });
+  if (auto* b = findChild<QAbstractButton*>(QStringLiteral("maxbtn")))
+    connect(b, &QAbstractButton::clicked, this, [this] { showMaximized(); });
+  if (auto* b = findChild<QAbstractButton*>(QStringLiteral("restorebtn")))
+    connect(b, &QAbstractButton::clicked, this, [this] { showNormal(); });
+  // Without a frame of the window manager's, the caption is where the dialog is dragged.
+  if (QWidget* caption = Control(QStringLiteral("palette_caption")))
+    caption->installEventFilter(this);
+  ShowZoomButtons();
+}
+
+void CColorSelectWnd::ShowZoomButtons() {
+  const bool zoomed = isMaximized();
+  if (QWidget* b = Control(QStringLiteral("maxbtn"))) b->setVisible(!zoomed);
+  if (QWidget* b = Control(QStringLiteral("restorebtn"))) b->setVisible(zoomed);
+}
+
+void CColorSelectWnd::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::WindowStateChange) ShowZoomButtons();
+  QDialog::changeEvent(event);
+}
+
+bool CColorSelectWnd::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonPress &&
+      watched == Control(QStringLiteral("palette_caption"))) {
+    const auto* press = static_cast<QMouseEvent*>(event);
+    if (press->button() == Qt::LeftButton && windowHandle() && !isMaximized()) {
+      windowHandle()->startSystemMove();
+      return true;
+    }
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+void CColorSelectWnd::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (screenFollowed_ || !windowHandle()) return;
+  screenFollowed_ = true;
+  connect(windowHandle(), &QWindow::screenChanged, this, [this](QScreen* s) { FollowScreen(s); });
+}
+
+void CColorSelectWnd::FollowScreen(QScreen* screen) {
+  if (!screen) return;
+  // The layouts exist for steps of 24 DPI; a screen in between takes the nearest.
+  const int dpi = std::clamp(qRound(screen->logicalDotsPerInch() / 24.0) * 24, 48, 192);
+  ApplyDpiChange(dpi, SuggestedRect(*screen));
+}
+
+QRect CColorSelectWnd::SuggestedRect(const QScreen& screen) const {
+  const QRect area = screen.availableGeometry();
+  const QSize size = this->size().boundedTo(area.size());
+  QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+  const QPoint centre =
+      owner && owner->screen() == &screen ? owner->geometry().center() : area.center();
+  QRect r(QPoint(0, 0), size);
+  r.moveCenter(centre);
+  // Kept inside the free area.
+  r.moveLeft(std::clamp(r.left(), area.left(), area.right() - r.width() + 1));
+  r.moveTop(std::clamp(r.top(), area.top(), area.bottom() - r.height() + 1));
+  return r;
+}
+
+void CColorSelectWnd::ApplyDpiChange(int dpi, const QRect& suggested) {
+  SetDpi(dpi);
+  if (suggested.isValid()) setGeometry(suggested);
 }
 
 QWidget* CColorSelectWnd::Control(const QString& name) const { return findChild<QWidget*>(name); }

@@ -4,10 +4,13 @@
 // Run it modally; result 1 means the colour was taken (GetColour), 0 cancelled.
 
 #include <QDialog>
+#include <QRect>
 #include <cstdint>
 #include <string>
 
 #include "lighting/palette_file.h"
+
+class QScreen;
 
 namespace tr527::ui {
 
@@ -32,6 +35,12 @@ class CColorSelectWnd : public QDialog {
   // 48, 72, 96, 120, 144, 168 or 192; anything else is refused and 96 used.
   void SetDpi(int dpi);
   int Dpi() const { return dpi_; }
+  // The window moved to a screen of another pixel density: the new DPI and the place the
+  // window takes there.
+  void ApplyDpiChange(int dpi, const QRect& suggested);
+  // Where the dialog goes on `screen`: its size, centred on its owner when the owner is on
+  // that screen, else on the screen; always inside the screen's free area.
+  QRect SuggestedRect(const QScreen& screen) const;
   int PresetIndex() const { return presetIndex_; }
   int CollectedIndex() const { return collectedIndex_; }
 
@@ -41,8 +50,16 @@ class CColorSelectWnd : public QDialog {
   void TakeEditedColour();  // focus left one of the three fields
   void TakePaletteColour();
 
+ protected:
+  void changeEvent(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
  private:
   QWidget* Control(const QString& name) const;
+  void ConnectWindowButtons();
+  void ShowZoomButtons();
+  void FollowScreen(QScreen* screen);
   void ReadPalette();
   void ShowColour(uint32_t c, bool inPalette, bool inEdits);
   void AfterColourChange();
@@ -58,6 +75,7 @@ class CColorSelectWnd : public QDialog {
   int presetIndex_ = 4;
   int collectedIndex_ = 0;
   bool multiColour_ = false;
+  bool screenFollowed_ = false;
 };
 
 }  // namespace tr527::ui
