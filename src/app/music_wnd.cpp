@@ -12,9 +12,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/monitor_fit.h"
 #include "base/debug_channel.h"
 #include "ui/controls/audio_record_ui.h"
+#include "ui/monitor_fit.h"
 #include "ui/text_catalogue.h"
 #include "ui/window_dpi.h"
 

@@ -10,7 +10,6 @@
 #include "app/device_bar.h"
 #include "app/external_messages.h"
 #include "app/main_wnd.h"
-#include "app/monitor_fit.h"
 #include "app/msg_wnd.h"
 #include "app/notify_routes.h"
 #include "base/debug_channel.h"
@@ -18,6 +17,7 @@
 #include "devices/mouse_device.h"
 #include "support/modal_guard.h"
 #include "ui/control_factory.h"
+#include "ui/monitor_fit.h"
 #include "ui/skin_resources.h"
 #include "ui/text_catalogue.h"
 

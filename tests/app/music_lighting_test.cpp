@@ -11,13 +11,13 @@
 #include <QTemporaryDir>
 #include <thread>
 
-#include "app/monitor_fit.h"
 #include "app/music_lighting.h"
 #include "devices/device_hub.h"
 #include "profiles/json_file.h"
 #include "support/modal_guard.h"
 #include "ui/control_factory.h"
 #include "ui/controls/audio_record_ui.h"
+#include "ui/monitor_fit.h"
 #include "ui/skin_resources.h"
 
 namespace tr527 {

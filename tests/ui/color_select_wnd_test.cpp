@@ -148,11 +148,15 @@ TEST_F(ColorSelectWndTest, ADpiChangeMovesTheDialog) {
   }
   QScreen* screen = QGuiApplication::primaryScreen();
   ASSERT_NE(screen, nullptr);
-  w.move(screen->availableGeometry().bottomRight());  // mostly off the screen
+  const QRect area = screen->availableGeometry();
+  w.resize(area.width() / 2, area.height() / 2);
+  w.move(area.topLeft() + QPoint(3, 4));  // inside: it stays
+  EXPECT_EQ(w.SuggestedRect(*screen), w.geometry());
+  w.move(area.bottomRight() - QPoint(10, 10));  // mostly off the screen: pushed in
   const QRect suggested = w.SuggestedRect(*screen);
-  EXPECT_TRUE(screen->availableGeometry().contains(suggested));
-  EXPECT_EQ(suggested.size(), w.size().boundedTo(screen->availableGeometry().size()));
-  EXPECT_EQ(suggested.center(), screen->availableGeometry().center());
+  EXPECT_TRUE(area.contains(suggested));
+  EXPECT_EQ(suggested.size(), w.size());
+  EXPECT_EQ(suggested.bottomRight(), area.bottomRight());
 }
 
 }  // namespace

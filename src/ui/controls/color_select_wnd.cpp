@@ -15,6 +15,7 @@
 #include "lighting/light_page_rules.h"
 #include "ui/controls/color_palette_ui.h"
 #include "ui/controls/light_control_ui.h"
+#include "ui/monitor_fit.h"
 #include "ui/skin_loader.h"
 #include "ui/text_catalogue.h"
 #include "ui/window_dpi.h"
@@ -117,27 +118,25 @@ void CColorSelectWnd::showEvent(QShowEvent* event) {
   if (screenFollowed_ || !windowHandle()) return;
   screenFollowed_ = true;
   connect(windowHandle(), &QWindow::screenChanged, this, [this](QScreen* s) { FollowScreen(s); });
+  WatchScreen(windowHandle()->screen());
+}
+
+void CColorSelectWnd::WatchScreen(QScreen* screen) {
+  disconnect(screenScale_);
+  if (!screen) return;
+  screenScale_ = connect(screen, &QScreen::logicalDotsPerInchChanged, this,
+                         [this, screen] { FollowScreen(screen); });
 }
 
 void CColorSelectWnd::FollowScreen(QScreen* screen) {
   if (!screen) return;
-  // The layouts exist for steps of 24 DPI; a screen in between takes the nearest.
-  const int dpi = std::clamp(qRound(screen->logicalDotsPerInch() / 24.0) * 24, 48, 192);
-  ApplyDpiChange(dpi, SuggestedRect(*screen));
+  WatchScreen(screen);
+  // The same scale rule as the main window's.
+  ApplyDpiChange(DpiForScreen(*screen), SuggestedRect(*screen));
 }
 
 QRect CColorSelectWnd::SuggestedRect(const QScreen& screen) const {
-  const QRect area = screen.availableGeometry();
-  const QSize size = this->size().boundedTo(area.size());
-  QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
-  const QPoint centre =
-      owner && owner->screen() == &screen ? owner->geometry().center() : area.center();
-  QRect r(QPoint(0, 0), size);
-  r.moveCenter(centre);
-  // Kept inside the free area.
-  r.moveLeft(std::clamp(r.left(), area.left(), area.right() - r.width() + 1));
-  r.moveTop(std::clamp(r.top(), area.top(), area.bottom() - r.height() + 1));
-  return r;
+  return PlaceInside(geometry(), screen.availableGeometry());
 }
 
 void CColorSelectWnd::ApplyDpiChange(int dpi, const QRect& suggested) {

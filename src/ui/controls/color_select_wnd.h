@@ -38,8 +38,7 @@ class CColorSelectWnd : public QDialog {
   // The window moved to a screen of another pixel density: the new DPI and the place the
   // window takes there.
   void ApplyDpiChange(int dpi, const QRect& suggested);
-  // Where the dialog goes on `screen`: its size, centred on its owner when the owner is on
-  // that screen, else on the screen; always inside the screen's free area.
+  // Where the dialog goes on `screen`: where it is, pushed inside the screen's free area.
   QRect SuggestedRect(const QScreen& screen) const;
   int PresetIndex() const { return presetIndex_; }
   int CollectedIndex() const { return collectedIndex_; }
@@ -60,6 +59,7 @@ class CColorSelectWnd : public QDialog {
   void ConnectWindowButtons();
   void ShowZoomButtons();
   void FollowScreen(QScreen* screen);
+  void WatchScreen(QScreen* screen);
   void ReadPalette();
   void ShowColour(uint32_t c, bool inPalette, bool inEdits);
   void AfterColourChange();
@@ -76,6 +76,7 @@ class CColorSelectWnd : public QDialog {
   int collectedIndex_ = 0;
   bool multiColour_ = false;
   bool screenFollowed_ = false;
+  QMetaObject::Connection screenScale_;
 };
 
 }  // namespace tr527::ui
