@@ -164,12 +164,9 @@ void ProfileBars::Reset(ui::CDeviceProfileUI& bar, CQuilletFamilyDevice& device)
   const ProfileResult r = guard->ResetProfile();
   TellResult(r);
   if (r != ProfileResult::kDone) return;
-  // The reset profile is the one in use unless the selector has just moved on.
-  if (guard->GetCurrentProfileId() == device.GetProfileId()) {
-    device.ReloadProfile();
-    device.RefreshPages();
-    device.WriteSettingsBlock(0, 0);
-  }
+  // The reset profile is the one in use unless the selector has just moved on; it goes to the
+  // device as a switch does, keys and macros included.
+  if (guard->GetCurrentProfileId() == device.GetProfileId()) SwitchDevice(*guard, device);
   if (resetListener_) resetListener_();
 }
 

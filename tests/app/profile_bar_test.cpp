@@ -194,6 +194,19 @@ TEST_F(ProfileBarTest, AKeyTableTheKeyboardRefusesOnASwitchIsTold) {
   EXPECT_EQ(Keyboard()->GetProfileId(), bar->GetCurrentProfileId());
 }
 
+// A reset sends the keys again as a switch does, with the same notice when the keyboard refuses.
+TEST_F(ProfileBarTest, AResetUploadsTheKeysAgain) {
+  PlugKeyboard();
+  ui::CDeviceProfileUI* bar = Bar(Keyboard());
+  BoxAnswers boxes;
+  boxes.answers = {true};
+  sim_->device(sim::Family::kKeyboard).AddFault({sim::FaultKind::kRejected, 1, 0x09, 0});
+  Click(bar, "device_reset_btn");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return boxes.seen.size() >= 2; }, 3000));
+  EXPECT_EQ(boxes.seen[0], Text("message_text_22"));
+  EXPECT_EQ(boxes.seen[1], Text("message_text_7"));
+}
+
 TEST_F(ProfileBarTest, AfterTheKeyboardReportsAProfileChangeTheBarShowsTheProfileInUse) {
   PlugKeyboard();
   CQuilletFamilyDevice* keyboard = Keyboard();
