@@ -1,10 +1,12 @@
 #include "app/ctl_app_host.h"
 
+#include <json/reader.h>
 #include <json/writer.h>
 
 #include <QMetaObject>
 #include <memory>
 
+#include "app/auto_switch.h"
 #include "app/main_wnd.h"
 #include "app/profile_bars.h"
 #include "ctl/ctl_commands.h"
@@ -54,6 +56,21 @@ class AppHost : public ctl::Host {
     });
   }
   void LightShown(CQuilletFamilyDevice& device) override { device.RefreshLightPage(); }
+  std::optional<Json::Value> AutoSwitchState() override {
+    if (!window_.Auto()) return std::nullopt;
+    const std::string text = window_.Auto()->StatusJson().toStdString();
+    Json::Value state;
+    Json::CharReaderBuilder b;
+    std::unique_ptr<Json::CharReader> reader(b.newCharReader());
+    if (!reader->parse(text.data(), text.data() + text.size(), &state, nullptr))
+      return std::nullopt;
+    return state;
+  }
+  bool SetAutoSwitch(bool on) override {
+    if (!window_.Auto()) return false;
+    window_.Auto()->SetPaused(!on);
+    return true;
+  }
 
  private:
   ui::CDeviceProfileUI* Bar(CQuilletFamilyDevice& device) {

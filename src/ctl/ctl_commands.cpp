@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <limits>
 #include <memory>
+#include <string_view>
 
 #include "devices/game_light.h"
 #include "devices/light_apply.h"
@@ -202,20 +203,31 @@ std::string ProfileText(const Json::Value& data) {
 
 // --- light ---------------------------------------------------------------------------------
 
-// A mode by number, or by the name its light list shows (letter case ignored).
+// A mode's name on the command line: its text id without the prefix, words joined by '-'
+// ("light_mode_four_colour_flash" → "four-colour-flash"), the same in every language.
+std::string CommandLineName(std::string text) {
+  constexpr std::string_view kPrefix = "light_mode_";
+  if (text.starts_with(kPrefix)) text.erase(0, kPrefix.size());
+  std::replace_if(
+      text.begin(), text.end(), [](char c) { return c == '_' || c == ' '; }, '-');
+  return text;
+}
+
+// A mode by number or by name (letter case ignored; "four colour flash" also does).
 std::optional<int> ModeOf(const CQuilletFamilyDevice& d, const std::string& text) {
   const int count = GameLight::ModeCount(d.GetKind());
   if (auto n = Number(text, 0, count - 1)) return n;
   const auto& names = d.Libraries().defaultLightNames;
   for (size_t i = 0; i < names.size() && static_cast<int>(i) < count; ++i)
-    if (SameName(names[i], text)) return static_cast<int>(i);
+    if (SameName(CommandLineName(names[i]), CommandLineName(text))) return static_cast<int>(i);
   return std::nullopt;
 }
 
 std::string ModeName(const CQuilletFamilyDevice& d, int mode) {
   const auto& names = d.Libraries().defaultLightNames;
-  return mode >= 0 && static_cast<size_t>(mode) < names.size() ? names[static_cast<size_t>(mode)]
-                                                               : std::string();
+  return mode >= 0 && static_cast<size_t>(mode) < names.size()
+             ? CommandLineName(names[static_cast<size_t>(mode)])
+             : std::string();
 }
 
 void Light(Host& host, const Request& req, ReplyFn done) {
@@ -231,7 +243,7 @@ void Light(Host& host, const Request& req, ReplyFn done) {
       return done(Fail(kExitUsage, "the " + req.args[0] + " has no light mode '" + it->second +
                                        "' (0-" +
                                        std::to_string(GameLight::ModeCount(d->GetKind()) - 1) +
-                                       " or a name of its lighting page)"));
+                                       " or a name such as static, breathing, wave)"));
     s.SelectItem = static_cast<uint8_t>(*mode);
   }
   if (auto it = req.options.find("colour"); it != req.options.end()) {
@@ -321,6 +333,34 @@ std::string DpiText(const Json::Value& data) {
          std::to_string(data["dpi"].asInt()) + " DPI\n";
 }
 
+// --- auto ----------------------------------------------------------------------------------
+
+void Auto(Host& host, const Request& request, ReplyFn done) {
+  const std::string& what = request.args[0];
+  if (what != "on" && what != "off" && what != "status")
+    return done(Fail(kExitUsage, "auto takes on, off or status"));
+  if (what != "status" && !host.SetAutoSwitch(what == "on"))
+    return done(Fail(kExitDevice, kAutoNeedsTheApp));
+  std::optional<Json::Value> state = host.AutoSwitchState();
+  if (!state || !state->isObject()) return done(Fail(kExitDevice, kAutoNeedsTheApp));
+  Reply r;
+  r.data = std::move(*state);
+  done(std::move(r));
+}
+
+std::string AutoText(const Json::Value& data) {
+  std::string out = std::string("automatic profiles ") +
+                    (data["enabled"].asBool() ? "on" : "paused") + " (" + data["mode"].asString() +
+                    ")\n";
+  for (const Json::Value& d : data["devices"]) {
+    char line[256];
+    std::snprintf(line, sizeof line, "%-9s profile %s, %d bound\n", d["device"].asCString(),
+                  d["profile"].asCString(), d["bindings"].asInt());
+    out += line;
+  }
+  return out;
+}
+
 }  // namespace
 
 int KindNamed(const std::string& name) {
@@ -364,6 +404,7 @@ const std::vector<Command>& Commands() {
        Light,
        LightText},
       {"dpi", "dpi STAGE VALUE [--json]", 2, 2, {}, Dpi, DpiText},
+      {"auto", "auto on|off|status [--json]", 1, 1, {}, Auto, AutoText},
       {"battery",
        "battery [--json]",
        0,

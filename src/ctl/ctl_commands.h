@@ -32,6 +32,10 @@ struct Command {
   std::function<std::string(const Json::Value& data)> text;
 };
 
+// What `auto` says when the app, which does the switching, does not run.
+inline constexpr const char* kAutoNeedsTheApp =
+    "automatic profiles run in the app, which is not running";
+
 const std::vector<Command>& Commands();
 const Command* FindCommand(const std::string& name);
 

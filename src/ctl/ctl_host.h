@@ -3,7 +3,10 @@
 // The running app serves them from its own objects (asked over D-Bus), the tool from
 // devices it opens itself. Everything here runs on the host's UI thread.
 
+#include <json/value.h>
+
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "devices/family_devices.h"
@@ -26,6 +29,11 @@ class Host {
   virtual void AfterIo(CQuilletFamilyDevice& device, std::function<void()> done) = 0;
   // The page shows the device's new light setting (the app's lighting page; nothing here).
   virtual void LightShown(CQuilletFamilyDevice& /*device*/) {}
+  // Automatic profile switching lives in the running app only: its state ("enabled",
+  // "mode", "programs", "devices"), or nothing where there is none.
+  virtual std::optional<Json::Value> AutoSwitchState() { return std::nullopt; }
+  // Resumes (true) or pauses it; false where there is none.
+  virtual bool SetAutoSwitch(bool /*on*/) { return false; }
 };
 
 }  // namespace tr527::ctl

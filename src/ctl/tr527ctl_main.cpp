@@ -74,6 +74,17 @@ Reply AskApp(QDBusConnection& bus, const QStringList& arguments) {
   return r;
 }
 
+// Serves the commands that only the app can answer (`auto`) when it does not run.
+class AppAbsentHost : public tr527::ctl::Host {
+ public:
+  std::vector<tr527::CQuilletFamilyDevice*> Devices() override { return {}; }
+  const tr527::ProfileList* Profiles(tr527::CQuilletFamilyDevice&) override { return nullptr; }
+  void SwitchProfile(tr527::CQuilletFamilyDevice&, int, std::function<void(bool)> done) override {
+    done(false);
+  }
+  void AfterIo(tr527::CQuilletFamilyDevice&, std::function<void()> done) override { done(); }
+};
+
 Reply RunDirect(const tr527::ctl::Request& request) {
   tr527::ctl::DirectHost host;
   host.Open(8s);
@@ -131,6 +142,11 @@ int main(int argc, char** argv) {
     reply.error =
         "the app runs but cannot be reached over D-Bus; close it to use the devices "
         "directly";
+  } else if (request.command == "auto") {
+    // Nothing to open the devices for: only the app switches profiles by program.
+    path = "none";
+    AppAbsentHost host;
+    tr527::ctl::Run(host, request, [&reply](Reply r) { reply = std::move(r); });
   } else {
     path = "direct";
     reply = RunDirect(request);

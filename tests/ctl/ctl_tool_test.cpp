@@ -154,7 +154,7 @@ TEST_F(CtlDirect, LightAndDpiReachTheDevice) {
       tool_({"light", "keyboard", "--mode", "static", "--colour", "12AB34", "--json"});
   ASSERT_EQ(light.code, 0) << light.err.constData();
   const QJsonObject l = light.json["light"].toObject();
-  EXPECT_EQ(l["name"].toString(), "Static");
+  EXPECT_EQ(l["name"].toString(), "static");
   EXPECT_EQ(l["colour"].toString(), "12AB34");
   EXPECT_TRUE(Contains(Sim(sim::Family::kKeyboard).Bytes(sim::Memory::kSettings),
                        {0xAB, 0x12, 0x34}));  // green, red, blue
@@ -188,6 +188,8 @@ TEST_F(CtlDirect, BadArgumentsAndAbsentDevices) {
       {{"light", "keyboard", "--brightness", "6"}, 2, "0-5"},
       {{"light", "keyboard"}, 2, "needs --mode"},
       {{"frobnicate"}, 2, "unknown command"},
+      {{"auto", "status"}, 1, "run in the app"},
+      {{"auto", "maybe"}, 2, "on, off or status"},
   };
   for (const Refusal& c : cases) {
     const ToolRun r = tool_(c.args);
@@ -226,9 +228,9 @@ TEST(CtlThroughApp, CommandsGoThroughTheApp) {
   EXPECT_EQ(devices.json["path"].toString(), "app");
   EXPECT_TRUE(tool({"devices"}).err.contains("asked the running app"));
 
-  const ToolRun light = tool({"light", "keyboard", "--mode", "breathing", "--json"});
+  const ToolRun light = tool({"light", "keyboard", "--mode", "Breathing", "--json"});
   ASSERT_EQ(light.code, 0) << light.err.constData();
-  EXPECT_EQ(light.json["light"].toObject()["name"].toString(), "Breathing");
+  EXPECT_EQ(light.json["light"].toObject()["name"].toString(), "breathing");
   EXPECT_EQ(tool({"dpi", "1", "800"}).out, "mouse stage 1: 800 DPI\n");
   EXPECT_EQ(tool({"dpi", "1", "1200", "--json"}).json["dpi"].toInt(), 1200);
   const ToolRun list = tool({"profile", "list", "keyboard", "--json"});
@@ -239,6 +241,12 @@ TEST(CtlThroughApp, CommandsGoThroughTheApp) {
   const ToolRun battery = tool({"battery", "--json"});
   EXPECT_EQ(battery.code, 0) << battery.err.constData();
   EXPECT_EQ(tool({"light", "mouse", "--mode", "77"}).code, 2);
+  // Automatic profiles paused and resumed through the app.
+  const ToolRun off = tool({"auto", "off", "--json"});
+  ASSERT_EQ(off.code, 0) << off.err.constData();
+  EXPECT_FALSE(off.json["enabled"].toBool(true));
+  EXPECT_TRUE(tool({"auto", "status"}).out.startsWith("automatic profiles paused"));
+  EXPECT_TRUE(tool({"auto", "on", "--json"}).json["enabled"].toBool(false));
   EXPECT_EQ(app.Stop(), 0);
 }
 
