@@ -11,7 +11,6 @@
 #include "app/profile_bars.h"
 #include "ctl/ctl_commands.h"
 #include "devices/connection_manager.h"
-#include "devices/mouse_device.h"
 
 namespace tr527 {
 namespace {
@@ -43,8 +42,7 @@ class AppHost : public ctl::Host {
     if (!window_.Profiles()->SwitchToProfile(device, id)) return done(false);
     AfterIo(device, [&device, done] {
       bool ok = device.CommandChannel().IsOpen();
-      if (auto* mouse = dynamic_cast<CQuilletMouseDevice*>(&device))
-        ok = ok && mouse->LastWriteResult() != 0;
+      ok = ok && device.LastWriteResult() != 0;
       done(ok);
     });
   }

@@ -289,8 +289,9 @@ void Light(Host& host, const Request& req, ReplyFn done) {
     }();
     if (!present || !d->CommandChannel().IsOpen())
       return done(Fail(kExitDevice, "the " + r.data["device"].asString() + " went away"));
-    if (auto* mouse = dynamic_cast<CQuilletMouseDevice*>(d); mouse && mouse->LastWriteResult() == 0)
-      return done(Fail(kExitDevice, "the mouse did not take the setting"));
+    if (d->LastWriteResult() == 0)
+      return done(
+          Fail(kExitDevice, "the " + r.data["device"].asString() + " did not take the setting"));
     done(std::move(r));
   });
 }

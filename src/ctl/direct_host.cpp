@@ -1,7 +1,6 @@
 #include "ctl/direct_host.h"
 
 #include "base/debug_channel.h"
-#include "devices/mouse_device.h"
 #include "devices/profile_switch.h"
 #include "profiles/profile_paths.h"
 
@@ -144,8 +143,7 @@ void DirectHost::SwitchProfile(CQuilletFamilyDevice& device, int index,
   // The key upload reports before this: its I/O was queued first.
   AfterIo(device, [&device, keys, done] {
     bool ok = device.CommandChannel().IsOpen();
-    if (auto* mouse = dynamic_cast<CQuilletMouseDevice*>(&device))
-      ok = ok && mouse->LastWriteResult() != 0;
+    ok = ok && device.LastWriteResult() != 0;
     if (*keys) ok = ok && (*keys)->macros >= 0 && (*keys)->keyTable == 1;
     done(ok);
   });

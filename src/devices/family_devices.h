@@ -161,6 +161,7 @@ class CQuilletKeyboardDevice : public CQuilletFamilyDevice {
   // Builds the block of the document's settings and writes it on the I/O worker. 0 when the
   // channel is closed; a write that fails later reaches the settings-write listener.
   int WriteSettingsBlock(int slot, int value) override;
+  int LastWriteResult() const override { return lastWrite_.load(); }
   // CMD_CONFIG_BEGIN, CMD_WRITE_SETTINGS (34 bytes at slot × 33), CMD_CONFIG_END; the first
   // failing result, else 1 (I/O worker).
   int SendSettingsBlock(const SettingsBlock& block, int slot);
@@ -254,6 +255,7 @@ class CQuilletKeyboardDevice : public CQuilletFamilyDevice {
   std::optional<std::pair<uint8_t, SettingsBlock>> startSettings_;
   KeyboardOptionsView* optionsView_ = nullptr;
   std::function<void(int)> settingsWriteListener_;
+  std::atomic<int> lastWrite_{-1};  // written by the I/O worker
 };
 
 // The mouse and the mousepad: mouse_device.h, mousepad_device.h; the headset: headset_device.h.

@@ -166,6 +166,7 @@ int CQuilletKeyboardDevice::WriteSettingsBlock(int slot, int value) {
                           document.GetKeyboardSystemSettings(), libraries_.defaultLightValues);
   PostIo([this, block, slot] {
     const int result = SendSettingsBlock(block, slot);
+    lastWrite_ = result == link::kCommandOk ? 1 : 0;
     if (result == link::kCommandOk) return;
     PostToUi([this, result] {
       DebugPrintf("keyboard: settings block not written (%d)", result);

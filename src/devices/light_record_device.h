@@ -42,7 +42,7 @@ class CQuilletLightRecordDevice : public CQuilletRingDevice {
   // worker; 1 when queued, the outcome in LastWriteResult.
   int WriteSettingsBlock(int slot, int value) override;
   PadRecord BuildBlock() const;
-  int LastWriteResult() const { return lastWrite_.load(); }
+  int LastWriteResult() const override { return lastWrite_.load(); }
 
   PadRecord Record() const;
   LightSetting EffectSetting() const override;

@@ -110,7 +110,7 @@ class CQuilletMouseDevice : public CQuilletFamilyDevice {
   }
   MouseBlock BuildSettingsBlock(int slotValue);
   // 1 written, 0 failed, -1 none yet.
-  int LastWriteResult() const { return lastWrite_.load(); }
+  int LastWriteResult() const override { return lastWrite_.load(); }
 
   const SensorScale& Scale() const { return scale_; }
   const std::map<uint8_t, uint8_t>& KeyMap() const { return keyMap_; }

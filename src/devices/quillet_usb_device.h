@@ -164,6 +164,8 @@ class CQuilletUSBDevice {
   virtual void RepairMacroAssignments() {}
   virtual void ResetToFactoryProfile() {}
   virtual int WriteSettingsBlock(int /*profileSlot*/, int /*value*/) { return 0; }
+  // The outcome of the last settings write the worker ran: 1 written, 0 failed, -1 none yet.
+  virtual int LastWriteResult() const { return -1; }
   virtual void LoadLibraries();
   virtual void DecayLedLevel(int led, int style);
   virtual void IgniteRingLeds();

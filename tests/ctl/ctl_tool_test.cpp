@@ -169,6 +169,13 @@ TEST_F(CtlDirect, LightAndDpiReachTheDevice) {
   EXPECT_EQ(dpi.json["dpi"].toInt(), 1600);
   EXPECT_NE(Sim(sim::Family::kMouse).Bytes(sim::Memory::kSettings), before);
   EXPECT_EQ(tool_({"dpi", "3", "800"}).out, "mouse stage 3: 800 DPI\n");
+
+  // A keyboard that refuses the settings write is a device error, not a success.
+  Sim(sim::Family::kKeyboard).AddFault({sim::FaultKind::kRejected, 1, 0x06, 0});
+  const ToolRun refused = tool_({"light", "keyboard", "--mode", "static"});
+  EXPECT_EQ(refused.code, 1);
+  EXPECT_TRUE(refused.err.contains("the keyboard did not take the setting"))
+      << refused.err.constData();
 }
 
 struct Refusal {
