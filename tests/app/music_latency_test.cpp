@@ -62,14 +62,14 @@ TEST(MusicLatency, DISABLED_MeasureToneToKeyboardFrame) {
       QTest::qWaitFor([&] { return music->Status().state == CaptureState::kRunning; }, 5000));
   sim::SimDevice& device = app.Sim().device(sim::Family::kKeyboard);
 
-  const pa_sample_spec spec{PA_SAMPLE_S16LE, kRate, 2};
+  const pa_sample_spec format{PA_SAMPLE_S16LE, kRate, 2};
   const uint32_t chunkBytes = static_cast<uint32_t>(kChunkFrames * 4);
   // Two chunks ahead: the server's own buffering stays small and is quoted apart.
   const pa_buffer_attr attr{static_cast<uint32_t>(-1), 2 * chunkBytes, static_cast<uint32_t>(-1),
                             static_cast<uint32_t>(-1), static_cast<uint32_t>(-1)};
   int paError = 0;
   pa_simple* out = pa_simple_new(server.Server().c_str(), "tr527-latency", PA_STREAM_PLAYBACK,
-                                 nullptr, "tone", &spec, nullptr, &attr, &paError);
+                                 nullptr, "tone", &format, nullptr, &attr, &paError);
   ASSERT_NE(out, nullptr) << pa_strerror(paError);
 
   std::vector<int16_t> silence(kChunkFrames * 2, 0);
